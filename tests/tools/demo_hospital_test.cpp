@@ -562,16 +562,30 @@ TEST_F(DemoHospitalTest, PreventivePackagesEnrolEveryPatientAsAPlan) {
         "baseType":"OUTPATIENT","title":"Check-up","activities":{"svc-opd-int":{"frequency":"QD","repeatCount":1,
         "startDate":"2026-03-07T10:00:00.000","locationId":null}},"patientIds":["pat-001","pat-002"],
         "packageId":"spk-adult","episodeType":"PREVENTIVE"})");
-    // The sample's own preventive plans (the dashboard's enrolments) come before the two new ones.
-    const std::size_t shipped =
-        json("POST", "/main/careplan/search", filter({term("episodeType", "EQ", "PREVENTIVE")}))["data"].size();
+    const auto preventive = [this] {
+        return json("POST", "/main/careplan/search", filter({term("episodeType", "EQ", "PREVENTIVE")}, 1000))["data"].size();
+    };
+    const std::size_t shipped = preventive();
+    EXPECT_GT(shipped, std::size_t(15)) << "the enrolled patients' list has a second page";
     const DemoJson created = json("POST", "/main/careplan/many", body);
     ASSERT_EQ(created.size(), 2u);
     for (const auto& plan : created) EXPECT_NO_THROW((void)CarePlan::fromJson(Json::parse(plan.dump())));
     EXPECT_EQ(created[1]["patientId"], "pat-002");
-    const DemoJson listed = json("POST", "/main/careplan/search", filter({term("episodeType", "EQ", "PREVENTIVE")}));
-    EXPECT_EQ(listed["data"].size(), shipped + 2);
+    EXPECT_EQ(preventive(), shipped + 2);
     EXPECT_EQ(call("POST", "/main/careplan/many", DemoJson::parse(R"({"patientIds":[]})")).status, 400);
+}
+
+// The preventive episode reads with its two visits, which the search by the visit's own ids finds.
+TEST_F(DemoHospitalTest, ThePreventiveEpisodeHasItsVisitsAndStates) {
+    const Episode episode = Episode::fromJson(Json::parse(json("GET", "/main/episode/epi-prev-1").dump()));
+    EXPECT_EQ(episode.episodeType, "PREVENTIVE");
+    EXPECT_EQ(episode.episodeStatuses.size(), 2u);
+    ASSERT_EQ(episode.getVisitIds(), (std::vector<std::string>{"vis-prev-1", "vis-prev-2"}));
+    const DemoJson visits = json("POST", "/main/visit/search",
+                                 DemoJson::parse(R"({"filter":[[{"key":"id","operation":"EQ","value":["vis-prev-1","vis-prev-2"],)"
+                                                 R"("obj":"visit"}]],"range":{"count":100,"page":0},"sort":[]})"));
+    ASSERT_EQ(visits["data"].size(), 2u);
+    EXPECT_EQ(visits["data"][1]["id"], "vis-prev-2");
 }
 
 TEST_F(DemoHospitalTest, ThePharmacyDashboardsErpSearchesCountAndPageWhatTheyFind) {

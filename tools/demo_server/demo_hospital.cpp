@@ -452,7 +452,10 @@ void DemoHospital::addBaseActions() {
             }
         }
         const Json& records = joins.empty() ? stored : joined;
-        return jsonReply(page(matching(records, c.spec.value("where", Json::array()), c.body), c.body, c.spec.value("reply", "") == "list"));
+        // {"self": "visit"}: the client's terms on that object are on the record itself.
+        const std::string self = c.spec.value("self", "");
+        const Json body = self.empty() ? c.body : termsOnRecord(c.body, self);
+        return jsonReply(page(matching(records, c.spec.value("where", Json::array()), body), body, c.spec.value("reply", "") == "list"));
     };
     a["list"] = [](DemoCall& c) {
         Json where = c.spec.value("where", Json::array());

@@ -240,6 +240,16 @@ std::vector<const Json*> matching(const Json& records, const Json& where, const 
     return hits;
 }
 
+Json termsOnRecord(Json body, const std::string& self) {
+    if (!body.is_object() || !body.contains("filter") || !body["filter"].is_array()) return body;
+    for (auto& group : body["filter"]) {
+        if (!group.is_array()) continue;
+        for (auto& term : group)
+            if (term.is_object() && term.value("obj", Json()) == Json(self)) term["obj"] = nullptr;
+    }
+    return body;
+}
+
 Json page(std::vector<const Json*> hits, const Json& body, bool rowsOnly) {
     const Json sort = body.is_object() ? body.value("sort", Json::array()) : Json::array();
     if (sort.is_array() && !sort.empty() && sort[0].is_object()) {

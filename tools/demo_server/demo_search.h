@@ -32,6 +32,9 @@ bool matchesTerm(const Json& record, const Json& term);
 // of the list has is one the sample data does not model: it is left out rather than emptying
 // every list.
 std::vector<const Json*> matching(const Json& records, const Json& where, const Json& body);
+// The body with the filter's terms on the object `self` (the searched record itself, as the client
+// names it: "visit" for a visit's own id) made terms on the record's own keys.
+Json termsOnRecord(Json body, const std::string& self);
 // The page of the hits the body's sort and range ask for: {"data", "page", "count",
 // "totalCount", "totalPage"}, or the rows alone when `rowsOnly`.
 Json page(std::vector<const Json*> hits, const Json& body, bool rowsOnly = false);

@@ -1410,7 +1410,8 @@ def main():
     def package(pid, name, type_id, service_ids):
         return {"id": pid, "name": name, "typeId": type_id, "active": True, "voided": False,
                 "type": next(t for t in service_package_types if t["id"] == type_id),
-                "services": [{"id": i, "name": service_of[i]["name"], "voided": False} for i in service_ids]}
+                "services": [{"id": i, "name": service_of[i]["name"], "voided": False} for i in service_ids],
+                "startDate": "{{today-60}}T00:00:00", "endDate": "{{today+305}}T00:00:00"}
     service_packages = [package("spk-adult", "Насанд хүрэгчдийн урьдчилан сэргийлэх үзлэг", "spt-screening",
                                 ["svc-opd-int", "svc-lab-cbc", "svc-lab-bio"]),
                         package("spk-ent", "Чих хамар хоолойн үзлэг", "spt-screening", ["svc-opd-ent"]),
@@ -1427,6 +1428,45 @@ def main():
                            "title": pkg["name"], "packageId": pkg["id"], "patientId": patient["id"],
                            "patient": brief(patient), "practitionerId": doctor["id"], "creatorUserId": doctor["id"],
                            "startDate": when, "dateCreated": when, "voided": False})
+    # Patients enrolled in the programmes: one preventive plan each, newest first, more than a page.
+    plan_statuses = ["ACTIVE", "COMPLETED", "DRAFT", "ACTIVE", "ON_HOLD", "ACTIVE"]
+    for n in range(18):
+        who = patients[(n * 7 + 3) % len(patients)]
+        plan_package = service_packages[n % len(service_packages)]
+        by = practitioners[n % 2]
+        care_plans.append({"id": f"pcp-{n + 1:03d}", "status": plan_statuses[n % len(plan_statuses)],
+                           "dateCreated": f"{{{{today-{n}}}}}T{9 + n % 8:02d}:15:00", "title": plan_package["name"],
+                           "episodeType": "PREVENTIVE", "baseType": "OUTPATIENT", "patientId": who["id"],
+                           "patient": brief(who), "practitionerId": by["id"],
+                           "practitioner": {"id": by["id"], "fullName": by["fullName"]},
+                           "packageId": plan_package["id"], "servicePackage": plan_package,
+                           "startDate": f"{{{{today-{n}}}}}T00:00:00", "activities": [], "voided": False})
+    # A preventive check-up episode with two visits, one seen and one to come, and its states.
+    checked = patients[40]
+    checker = practitioners[0]
+    checkup_visits = []
+    for k, (day, status, service) in enumerate([(-7, "COMPLETE", "Насанд хүрэгчдийн урьдчилан сэргийлэх үзлэг"),
+                                                (7, "SCHEDULED", "Дотрын эмчийн үзлэг")]):
+        when = f"{{{{today{day:+d}}}}}T10:00:00"
+        speciality = speciality_by_id.get(checker["specialityId"]) or SPECIALITIES[0]
+        visits.append({"id": f"vis-prev-{k + 1}", "patientId": checked["id"], "patient": brief(checked),
+                       "practitionerId": checker["id"], "practitioner": {"id": checker["id"], "fullName": checker["fullName"]},
+                       "specialityId": speciality["id"], "speciality": speciality, "locationId": checker["locationId"],
+                       "episodeId": "epi-prev-1", "status": status, "type": "OPD", "serviceName": service,
+                       "visitDate": when, "startDate": when, "dateCreated": when, "emd": True, "duration": 0,
+                       "voided": False})
+        checkup_visits.append({"id": f"vis-prev-{k + 1}", "status": status, "visitDate": when})
+    episodes.append({"id": "epi-prev-1", "patientId": checked["id"], "patient": brief(checked),
+                     "title": "Урьдчилан сэргийлэх үзлэг", "status": "ACTIVE", "episodeType": "PREVENTIVE",
+                     "dateCreated": "{{today-8}}T16:20:00",
+                     "emd": True, "serviceNumber": "EMD-26-004120", "practitionerId": checker["id"],
+                     "practitioner": {"id": checker["id"], "fullName": checker["fullName"]},
+                     "plannedStartDate": "{{today-7}}T10:00:00", "plannedEndDate": "{{today+23}}T10:00:00",
+                     "visits": checkup_visits,
+                     "episodeStatuses": [{"id": "eps-prev-1", "status": "PLANNED", "practitionerId": checker["id"],
+                                          "episodeId": "epi-prev-1", "dateCreated": "{{today-8}}T16:20:00", "voided": False},
+                                         {"id": "eps-prev-2", "status": "ACTIVE", "practitionerId": checker["id"],
+                                          "episodeId": "epi-prev-1", "dateCreated": "{{today-7}}T10:05:00", "voided": False}]})
     # Insured visits of the day and their sick-leave certificates, one in each state: a draft, one
     # confirmed by the doctor and one already sent to the insurance service.
     for appointment in (appointments[10], appointments[11]):

@@ -61,6 +61,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/practitioner-profile"), QStringLiteral("Profile_home")},
         {QStringLiteral("/preventive"), QStringLiteral("Preventive")},
         {QStringLiteral("/preventive-report"), QStringLiteral("Preventive_report")},
+        {QStringLiteral("/enrolled-patients"), QStringLiteral("Enrolled_patients")},
         {QStringLiteral("/report-ambulatory"), QStringLiteral("Ambulatory_report")},
         {QStringLiteral("/report-ipd"), QStringLiteral("Inpatient_report")},
         {QStringLiteral("/report-emd-list"), QStringLiteral("Emd_list_report")},

@@ -10,6 +10,10 @@
 #include "core/base/base_filter.h"
 #include "core/base/clock.h"
 #include "core/base/log.h"
+#include "core/base/record.h"
+#include "core/directory/practitioner.h"
+#include "core/net/crud_context.h"
+#include "core/store/status_tables.h"
 #include "core/emr/encounter_repo.h"
 #include "core/reception/visit_repo.h"
 #include "core/store/translator.h"
@@ -78,6 +82,29 @@ void EnrolledPatientDetailProvider::onChangeSelectedTypeOfConclusion(const std::
 
 bool EnrolledPatientDetailProvider::isEpisodeId(const QString& id) {
     return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1String(".."));
+}
+
+void EnrolledPatientDetailProvider::setImage(QByteArray bytes) {
+    image_ = std::move(bytes);
+    emit changed();
+}
+
+void EnrolledPatientDetailProvider::onChangeValues(const Json&) { emit changed(); }
+
+QString EnrolledPatientDetailProvider::typeKey(const std::optional<std::string>& episodeType) {
+    return episodeType ? capitalizeCode(QString::fromStdString(*episodeType)) : QString();
+}
+
+QString EnrolledPatientDetailProvider::practitionerNameOf(const EpisodeStatus& status) {
+    if (!status.practitionerId || status.practitionerId->empty()) return {};
+    const std::optional<Json> kept = crud_context::readFromBox("practitioners", *status.practitionerId);
+    if (!kept || !kept->is_object()) return {};
+    try {
+        return QString::fromStdString(Practitioner::fromJson(*kept).fullName());
+    } catch (const RecordReadError& e) {
+        enrolled_patient_detail::logError("Status practitioner not read", e);
+        return {};
+    }
 }
 
 QCoro::Task<void> EnrolledPatientDetailProvider::getEpisode() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -43,6 +44,20 @@ public:
     // An id that can be sent as one segment of the episode's address.
     static bool isEpisodeId(const QString& id);
 
+    // The picture picked in this episode's conclusion dialogs (none at first); the dialogs of
+    // another episode have their own.
+    const std::optional<QByteArray>& image() const { return image_; }
+    void setImage(QByteArray bytes);
+    // What a conclusion form reports: nothing is kept, the dialogs are told.
+    void onChangeValues(const Json& values);
+
+    // The episode's type as its translation key, each blank-separated word capitalised
+    // ("CHRONIC_MANAGEMENT" → "Chronic_management"); "" without one.
+    static QString typeKey(const std::optional<std::string>& episodeType);
+    // The name of the practitioner of a status change, from the practitioners the workstation
+    // keeps; "" when that practitioner is not kept.
+    static QString practitionerNameOf(const EpisodeStatus& status);
+
     // Loads the episode and its visits. A failed read changes nothing; errors go to the log.
     QCoro::Task<void> getEpisode();
     // The visits of the given ids (up to 100); empty on failure.
@@ -55,6 +70,7 @@ private:
     std::optional<QString> selectedTypeOfConclusion_;
     std::vector<Json> form_;
     std::vector<Json> form2_;
+    std::optional<QByteArray> image_;
     // Only the newest episode request may fill the holder.
     unsigned episodeGeneration_ = 0;
 };

@@ -3,8 +3,17 @@
 #include <utility>
 
 #include "core/nursing/nursing_repo.h"
+#include "core/store/color_tables.h"
 
 namespace his {
+
+CarePlanTab EnrolledPatientProvider::carePlanTab(const CarePlan& plan) {
+    CarePlanTab tab;
+    tab.title = "CarePlan " + (plan.patient ? plan.patient->nameSm() : std::string());
+    tab.path = "/care-plan-details?id=" + plan.id.value_or("");
+    if (plan.status) tab.colour = colorOfLowered(carePlanStatusColor(), QString::fromStdString(*plan.status));
+    return tab;
+}
 
 EnrolledPatientProvider::EnrolledPatientProvider(QObject* parent) : QObject(parent) {
     // Not awaited: the slot leaves a closed screen's holder alone.

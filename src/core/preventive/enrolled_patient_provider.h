@@ -3,6 +3,9 @@
 // The preventive care plans, newest first, a page of 15 at a time, for the screens that list the
 // patients enrolled in a programme.
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QCoroTask>
@@ -14,10 +17,21 @@
 
 namespace his {
 
+// The tab a care plan of the list opens in: "CarePlan " and the patient's short name, the plan's
+// details page, coloured by its status (none without one).
+struct CarePlanTab {
+    std::string title;
+    std::string path;
+    std::optional<std::uint32_t> colour;
+};
+
 class EnrolledPatientProvider : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 15;
+    static constexpr const char* kPath = "/enrolled-patients";
+
+    static CarePlanTab carePlanTab(const CarePlan& plan);
 
     // Page 0 of every preventive plan, loaded at once.
     explicit EnrolledPatientProvider(QObject* parent = nullptr);

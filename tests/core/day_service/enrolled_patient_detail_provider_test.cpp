@@ -9,6 +9,7 @@
 
 #include "core/base/clock.h"
 #include "core/day_service/enrolled_patient_detail_provider.h"
+#include "core/net/crud_context.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
 
@@ -163,6 +164,36 @@ TEST_F(EnrolledPatientDetailTest, OnlyTheNewestLoadFillsTheHolder) {
     EXPECT_EQ(changed.count(), 1);
     ASSERT_TRUE(holder.episode());
     EXPECT_EQ(holder.episode()->title, "new");
+}
+
+// Each episode's holder keeps its own picture; the forms' values are not kept but told.
+TEST_F(EnrolledPatientDetailTest, APictureBelongsToTheEpisodeItWasPickedFor) {
+    EnrolledPatientDetailProvider first{QString()};
+    EnrolledPatientDetailProvider second{QString()};
+    QSignalSpy changed(&first, &EnrolledPatientDetailProvider::changed);
+    first.setImage(QByteArray("png-bytes"));
+    ASSERT_TRUE(first.image());
+    EXPECT_EQ(*first.image(), QByteArray("png-bytes"));
+    EXPECT_FALSE(second.image());
+    first.onChangeValues(Json::parse(R"({"2":"Bat"})"));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(stub->requestCount(), 0u);
+}
+
+TEST_F(EnrolledPatientDetailTest, TheTypeKeyAndTheStatusPractitioner) {
+    EXPECT_EQ(EnrolledPatientDetailProvider::typeKey(std::string("CHRONIC_MANAGEMENT")), "Chronic_management");
+    EXPECT_EQ(EnrolledPatientDetailProvider::typeKey(std::string("PREVENTIVE")), "Preventive");
+    EXPECT_EQ(EnrolledPatientDetailProvider::typeKey(std::string("DAY care")), "Day Care");
+    EXPECT_EQ(EnrolledPatientDetailProvider::typeKey(std::nullopt), "");
+
+    crud_context::storeInBox("practitioners", Json::parse(R"({"id":"pr-9","voided":false,"fullName":"Дорж Бат"})"));
+    EpisodeStatus kept;
+    kept.practitionerId = "pr-9";
+    EXPECT_EQ(EnrolledPatientDetailProvider::practitionerNameOf(kept), "Дорж Бат");
+    EpisodeStatus unknown;
+    unknown.practitionerId = "pr-none";
+    EXPECT_EQ(EnrolledPatientDetailProvider::practitionerNameOf(unknown), "");
+    EXPECT_EQ(EnrolledPatientDetailProvider::practitionerNameOf(EpisodeStatus()), "");
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 // The list of preventive care plans against the loopback stub: the page asked for, the
 // programme's term beside the screens' own, paging and a new filter.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/base/json.h"
 #include "core/preventive/enrolled_patient_provider.h"
+#include "support/delayed_replies.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
 
@@ -71,6 +78,38 @@ TEST_F(EnrolledPatientListTest, AFailedSearchKeepsThePageShown) {
     EXPECT_GE(changed.count(), 2);
     EXPECT_EQ(holder.carePlans().size(), 1u);
     EXPECT_EQ(holder.total(), 1);
+}
+
+TEST_F(EnrolledPatientListTest, ARowOpensItsCarePlanInATabColouredByItsStatus) {
+    const auto planOf = [](const char* json) { return his::CarePlan::fromJson(his::Json::parse(json)); };
+    const his::CarePlanTab active = his::EnrolledPatientProvider::carePlanTab(
+        planOf(R"({"id":"c7","voided":false,"status":"ACTIVE","patient":{"id":"p1","lastName":"Дорж","firstName":"Бат"}})"));
+    EXPECT_EQ(active.title, "CarePlan Д. Бат");
+    EXPECT_EQ(active.path, "/care-plan-details?id=c7");
+    EXPECT_EQ(active.colour, std::optional<std::uint32_t>(0xFF2196F3u));
+    const his::CarePlanTab completed =
+        his::EnrolledPatientProvider::carePlanTab(planOf(R"({"id":"c8","voided":false,"status":"COMPLETED"})"));
+    EXPECT_EQ(completed.title, "CarePlan ");
+    EXPECT_EQ(completed.colour, std::optional<std::uint32_t>(0xFF4CAF50u));
+    const his::CarePlanTab none = his::EnrolledPatientProvider::carePlanTab(planOf(R"({"id":"c9","voided":false})"));
+    EXPECT_FALSE(none.colour);
+    EXPECT_EQ(none.path, "/care-plan-details?id=c9");
+}
+
+// Only the newest of two overlapping searches fills the list.
+TEST_F(EnrolledPatientListTest, AnOvertakenSearchChangesNothing) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("POST", kPath,
+             his::test::slowFirstReply(R"({"data":[{"id":"old","voided":false}],"totalCount":40})",
+                                       R"({"data":[{"id":"new","voided":false}],"totalCount":2})", calls));
+    his::EnrolledPatientProvider holder;
+    ASSERT_TRUE(his::test::waitFor([&] { return calls->load() == 1; }, 3000));
+    holder.onChangePage(1);
+    ASSERT_TRUE(his::test::waitFor([&] { return holder.total() == 2; }, 3000));
+    QTest::qWait(500);  // the first reply arrives and is dropped
+    ASSERT_EQ(holder.carePlans().size(), 1u);
+    EXPECT_EQ(holder.carePlans()[0].id, "new");
+    EXPECT_EQ(holder.total(), 2);
 }
 
 } // namespace enrolled_list_test
