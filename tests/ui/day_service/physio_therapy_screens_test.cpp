@@ -15,6 +15,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/router.h"
+#include "core/app/table/table_meta.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/day_service/physio_therapy.h"
