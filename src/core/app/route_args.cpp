@@ -177,7 +177,7 @@ void DayServiceDetailArgs::fields(RouteArgFields<DayServiceDetailArgs>& f) {
 }
 
 void PhysioAppointmentArgs::fields(RouteArgFields<PhysioAppointmentArgs>& f) {
-    f.arg("record", &PhysioAppointmentArgs::record);
+    f.arg("plan", &PhysioAppointmentArgs::plan);
 }
 
 void AdmissionListArgs::fields(RouteArgFields<AdmissionListArgs>& f) { f.arg("status", &AdmissionListArgs::status); }

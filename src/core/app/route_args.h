@@ -184,9 +184,10 @@ struct DayServiceDetailArgs {
     bool operator==(const DayServiceDetailArgs&) const = default;
 };
 
-// "/physio-therapy-appointment": the record it was opened with.
+// "/physio-therapy-appointment": the physiotherapy plan it was opened with (physioPlanArgument of
+// core/day_service/physio_therapy.h); none when it was opened without one.
 struct PhysioAppointmentArgs {
-    std::optional<QVariant> record;
+    std::optional<QVariant> plan;
     static void fields(RouteArgFields<PhysioAppointmentArgs>& f);
     bool operator==(const PhysioAppointmentArgs&) const = default;
 };

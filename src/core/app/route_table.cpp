@@ -251,7 +251,7 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtStd("/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen));
     one(rtArgs("/physio-therapy-appointment", [](const RouterState& st) {                 // 65
         PhysioAppointmentArgs a;
-        if (st.extra.isValid()) a.record = st.extra;
+        if (st.extra.isValid()) a.plan = st.extra;
         return rtSpec(Screen::PhysioTherapyAppointmentScreen, a);
     }));
     one(rtStd("/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen));

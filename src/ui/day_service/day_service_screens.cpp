@@ -1,12 +1,15 @@
 #include "ui/day_service/day_service_screens.h"
 
 #include "core/app/dialogs/day_service_dialogs.h"
+#include "core/app/route_args.h"
 #include "core/app/screen_names.h"
 #include "ui/common/screen_ports.h"
 #include "ui/day_service/day_service_enroll_dialog.h"
 #include "ui/day_service/day_service_finish_dialog.h"
 #include "ui/day_service/day_service_form_template_screen.h"
 #include "ui/day_service/day_service_screen.h"
+#include "ui/day_service/physio_therapy_appointment_screen.h"
+#include "ui/day_service/physio_therapy_dashboard_screen.h"
 #include "ui/day_service/preventive_enroll_patient_dialog.h"
 #include "ui/frame/screen_registry.h"
 
@@ -37,6 +40,13 @@ void registerDayServiceScreens(ScreenRegistry& screens) {
     screens.addPlain<DayServiceScreen>(Screen::DayServiceScreen);
     screens.addPlain<DayServicePatientListScreen>(Screen::DayServicePatientListScreen);
     screens.addPlain<DayServiceQueueScreen>(Screen::DayServiceQueueScreen);
+    screens.addPlain<PhysioTherapyDashboardScreen>(Screen::PhysioTherapyDashboardScreen);
+    screens.addRouted<PhysioAppointmentArgs>(Screen::PhysioTherapyAppointmentScreen,
+                                             [](const PhysioAppointmentArgs& args, QWidget* parent) {
+                                                 std::optional<PhysioTherapyModelDemoModel> plan;
+                                                 if (args.plan) plan = physioPlanFrom(*args.plan);
+                                                 return new PhysioTherapyAppointmentScreen(std::move(plan), parent);
+                                             });
 }
 
 void registerDayServiceDialogs(DialogRegistry& dialogs) {

@@ -75,7 +75,7 @@ TEST(RouteArgs, EachStructWritesTheRouteTableMapAndReadsItBack) {
         routeArgsTrip("surgery plan", SurgeryPlanArgs{"s1"}, {{"surgeryId", "s1"}}),
         routeArgsTrip("no surgery plan", SurgeryPlanArgs{}, {}),
         routeArgsTrip("day service queue", DayServiceDetailArgs{QVariant(queue)}, {{"queue", queue}}),
-        routeArgsTrip("physio record", PhysioAppointmentArgs{QVariant(5)}, {{"record", 5}}),
+        routeArgsTrip("physio plan", PhysioAppointmentArgs{QVariant(5)}, {{"plan", 5}}),
         routeArgsTrip("admission list", AdmissionListArgs{"ADMITTED"}, {{"status", "ADMITTED"}}),
         routeArgsTrip("transfer requests", TransferRequestArgs{"ICU"}, {{"wardKind", "ICU"}}),
         routeArgsTrip("not found page", NotFoundPageArgs{"assets/svg/common/not_found.svg", 200, 200},

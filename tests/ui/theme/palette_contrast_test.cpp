@@ -32,6 +32,7 @@
 #include "ui/theme/payment_chip_palette.h"
 #include "ui/theme/payment_dashboard_palette.h"
 #include "ui/theme/payment_order_palette.h"
+#include "ui/theme/physio_palette.h"
 #include "ui/theme/nursing_palette.h"
 #include "ui/theme/practitioner_profile_palette.h"
 #include "ui/theme/reception_board_palette.h"
@@ -247,6 +248,8 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(roomSlot::freeFill, roomSlot::ink, text, reads),
         HIS_PAIR(roomSlot::freeFill, roomSlot::capacityText, text, asGiven),
         HIS_PAIR(roomSlot::labelBox, roomSlot::ink, text, reads),
+        HIS_PAIR(physio::slotMarked, physio::onSlotMarked, text, reads),
+        HIS_PAIR(physio::slotFree, physio::onSlotFree, text, reads),
         HIS_PAIR(&Tokens::paper, telemedicine::answerText, text, reads),
         HIS_PAIR(&Tokens::surface, telemedicine::continueFill, mark, reads),
         HIS_PAIR(&Tokens::surface, templateForm::repeatIcon, mark, reads),

@@ -19,8 +19,13 @@ QString labelOf(const TextCodeTable& labels, const QString& code) {
     return code;
 }
 
-const TextCodeTable& statusLabels(const AppTableColumnMeta& column) {
-    return column.labels.size() == 0 ? statusMap() : column.labels;
+// A status value's label: the column's label of the value as written, upper-cased or
+// lower-cased (tables keyed either way meet values written upper case), then the shared status
+// table's; else the value upper-cased.
+QString statusLabelOf(const AppTableColumnMeta& column, const QString& raw) {
+    for (const QString& code : {raw, raw.toUpper(), raw.toLower()})
+        if (auto label = column.labels.label(code.toStdString())) return *label;
+    return labelOf(statusMap(), raw.toUpper());
 }
 
 std::optional<QColor> colorOf(const ColorTable& colors, const QString& code) {
@@ -60,8 +65,7 @@ CellLook cellLook(const AppTableColumnMeta& column, const Json* value, int rowNu
     case EnumTableColumnType::dropdown: return {HIS_LOCAL::labelOf(column.labels, raw.toUpper()), {}};
     case EnumTableColumnType::status:
     case EnumTableColumnType::statusText:
-        return {HIS_LOCAL::labelOf(HIS_LOCAL::statusLabels(column), raw.toUpper()),
-                HIS_LOCAL::colorOf(column.colors, raw.toLower())};
+        return {HIS_LOCAL::statusLabelOf(column, raw), HIS_LOCAL::colorOf(column.colors, raw.toLower())};
     case EnumTableColumnType::category: {
         const QString label = column.labels.size() == 0 ? raw : HIS_LOCAL::labelOf(column.labels, raw.toUpper());
         return {label, HIS_LOCAL::colorOf(column.colors, raw)};

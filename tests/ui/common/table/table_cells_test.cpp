@@ -65,6 +65,31 @@ TEST(TableCells, MaskedTextKeepsItsEnds) {
     EXPECT_EQ(shown(column, R"("")"), "");
 }
 
+TEST(TableCells, AStatusLabelIsFoundByTheValueAsWrittenThenItsLowerCaseThenTheSharedTable) {
+    auto chip = columnOf(EnumTableColumnType::status);
+    // Labels keyed in lower case meet values written upper case.
+    chip.labels = TextCodeTable({{"cancelled", "Cancelled label"}, {"Mixed", "Mixed label"}, {"DONE", "Done label"}});
+    chip.colors = ColorTable({{"cancelled", 0xFF445566u}});
+    struct Case {
+        const char* value;
+        QString text;
+    };
+    const Case cases[] = {
+        {"\"CANCELLED\"", "Cancelled label"},
+        {"\"cancelled\"", "Cancelled label"},
+        {"\"Mixed\"", "Mixed label"},
+        {"\"done\"", "Done label"},
+        {"\"ON_HOLD\"", statusMap().label("ON_HOLD").value_or("?")},
+        {"\"ELSEWHERE\"", "ELSEWHERE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(shown(chip, c.value), c.text);
+    }
+    const Json upper = "CANCELLED";
+    EXPECT_EQ(cellLook(chip, &upper, 1).color, toColor(0xFF445566u));
+}
+
 TEST(TableCells, RowNumbersAndLabelsAndColours) {
     EXPECT_EQ(shown(columnOf(EnumTableColumnType::rowIndex), nullptr, 21), "21");
     auto status = columnOf(EnumTableColumnType::status);

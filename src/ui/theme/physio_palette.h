@@ -1,0 +1,18 @@
+#pragma once
+
+// The fixed colours of the physiotherapy screens (ARGB), light and dark: the day status labels of
+// the dashboard's grid, the planner's slots (a queue chip is a marked slot).
+
+#include "ui/theme/themed_argb.h"
+
+namespace his::theme::physio {
+
+inline constexpr ThemedArgb statusDone{0xFF147F49, 0xFF147F49};
+inline constexpr ThemedArgb statusNotDone{0xFFFFC107, 0xFFFFC107};   // amber
+inline constexpr ThemedArgb statusCancelled{0xFFF44336, 0xFFF44336}; // red
+inline constexpr ThemedArgb slotMarked{0xFF2B4399, 0xFF2F52C2};      // dark blue
+inline constexpr ThemedArgb onSlotMarked{0xFFFFFFFF, 0xFFFFFFFF};
+inline constexpr ThemedArgb slotFree{0xFFDEE4F8, 0xFF2E3137};        // pale blue
+inline constexpr ThemedArgb onSlotFree{0xFF2B4399, 0xFFB8C4FF};
+
+} // namespace his::theme::physio
