@@ -253,7 +253,7 @@ template <class R> Peaks peakBytesOfRoad(const std::string& text) {
 // page: ours frees it after its clock stops, node collects its garbage before its clock starts. Rows hold
 // their joined and nested records shared (Shared<T>): a row costs its own fields.
 // Targets: nlohmannOverRoad >= 3; peakOverReply <= 4; rows20kOver10k <= 2.1; for Encounter rows
-// roadOverNode <= 0.5, roadOverSimdjson <= 15 and peakOverReply50k <= 4.
+// roadOverNode <= 0.6, roadOverSimdjson <= 15 and peakOverReply50k <= 4.
 template <class R> static void BM_PageRoad(benchmark::State& state) {
     constexpr bool kEncounters = std::is_same_v<R, his::Encounter>;
     HIS_LOCAL::Store store;

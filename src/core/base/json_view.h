@@ -65,6 +65,10 @@ struct JoinedObject {
         const char* key = nullptr;  // the join's object key (a text of the program)
         const Json* value = nullptr;
         bool shared = false;  // the same tree stands in other rows too
+        bool null = false;    // value is null (known without reading the tree)
+        // For a shared tree: its number in the page, from 1, one number for one tree only (a
+        // tree may have more than one); 0: none.
+        std::uint32_t tree = 0;
     };
     // The keys set on one object, in room the page's JoinedSetStore gives it: the rows of a
     // page hold theirs side by side rather than in an allocation each.

@@ -376,7 +376,7 @@ void SchemaCore::readViewInto(const JsonView& json, void* r, const JoinedObject*
             }
             if (value && !value->isNull()) setAt = nullptr;
         }
-        if (setAt ? setAt->value->is_null() : (!value || value->isNull())) {
+        if (setAt ? setAt->null : (!value || value->isNull())) {
             if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
             if (f.onMissing) f.onMissing.function(at(r, f.onMissing.offset));
             continue;
@@ -406,16 +406,21 @@ void SchemaCore::readViewInto(const JsonView& json, void* r, const JoinedObject*
             continue;
         }
         // A tree that other rows hold too is read once per page, then copied.
-        const bool copied = memo && setAt->shared && f.read.codec && f.read.codec->copy;
+        const std::uint32_t tree = setAt->shared ? setAt->tree : 0;
+        const bool copied = memo && tree && f.read.codec && f.read.codec->copy;
         if (copied) {
             const auto& seen = memo->byField[i];
-            if (const auto hit = seen.find(setAt->value); hit != seen.end()) {
-                f.read.codec->copy(at(r, f.read.offset), at(hit->second, f.read.offset));
+            if (tree < seen.size() && seen[tree]) {
+                f.read.codec->copy(at(r, f.read.offset), at(seen[tree], f.read.offset));
                 continue;
             }
         }
         f.read(r, *setAt->value);
-        if (copied) memo->byField[i].emplace(setAt->value, r);
+        if (copied) {
+            auto& seen = memo->byField[i];
+            if (seen.size() <= tree) seen.resize(std::size_t(tree) + 1);
+            seen[tree] = r;
+        }
     }
 }
 

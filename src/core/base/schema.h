@@ -357,7 +357,9 @@ protected:
 public:
     // What rows of one page read from the same joined tree: the first row's member is copied.
     struct JoinedMemo {
-        std::vector<std::unordered_map<const Json*, const void*>> byField;
+        // Per field, by the tree's number in the page (JoinedObject::Set::tree): the record that
+        // read it.
+        std::vector<std::vector<const void*>> byField;
         // The field each key the join sets is read into (-1: none), found once per key (the
         // join's keys are texts of the program: known by where they are).
         std::vector<std::pair<const char*, int>> fieldOfSetKey;

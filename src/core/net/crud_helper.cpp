@@ -136,28 +136,36 @@ std::optional<JoinKey> joinKeyOf(std::string_view key) {
 // What each id of one pass over a page resolved to, per kind: every distinct id is looked up
 // once per page. The texts are the reply's own (an id sent as a number: its text, kept here).
 struct PageIds {
+    // A record found for an id: its tree, and its number among the trees of the page.
+    struct Found {
+        const Json* record = nullptr;
+        std::uint32_t tree = 0;
+        bool null = false;
+    };
     // The ids of one kind resolved so far: open addressing over a table of a power of two slots,
     // each id's hash kept beside it so that most probes compare no text. Ids are short texts: a
     // byte-wise hash is quick.
     class Resolved {
     public:
-        // The record found for the id, looked up by `lookup` the first time the id is asked for.
-        template <class Lookup> const Json* get(std::string_view id, Lookup&& lookup) {
+        // The record found for the id, looked up by `lookup` the first time the id is asked for
+        // and then numbered from `trees`.
+        template <class Lookup> const Found& get(std::string_view id, std::uint32_t& trees, Lookup&& lookup) {
             if ((used_ + 1) * 4 > slots_.size() * 3) grow();
             const std::uint64_t h = hashOf(id);
             Slot* slot = probe(h, id);
             if (!slot->taken) {
-                *slot = Slot{h, id, lookup(), true};
+                const Json* record = lookup();
+                *slot = Slot{h, id, Found{record, record ? ++trees : 0, record && record->is_null()}, true};
                 ++used_;
             }
-            return slot->record;
+            return slot->found;
         }
 
     private:
         struct Slot {
             std::uint64_t hash = 0;
             std::string_view id;
-            const Json* record = nullptr;
+            Found found;
             bool taken = false;
         };
         static std::uint64_t hashOf(std::string_view id) {
@@ -185,9 +193,20 @@ struct PageIds {
     };
     std::array<Resolved, kEntityKinds> resolved;
     std::deque<std::string> numberTexts;
+    // The trees numbered so far; a page's count goes on from one pass to the next, so that a
+    // number stands for one tree only.
+    std::uint32_t ownTrees = 0;
+    std::uint32_t* trees = &ownTrees;
 
+    // The number of the empty object a merged key may be set to, one per pass.
+    std::uint32_t emptyTreeNumber = 0;
+    std::uint32_t emptyTree() { return emptyTreeNumber ? emptyTreeNumber : (emptyTreeNumber = ++*trees); }
+
+    const Found& found(EntityJoinState& state, EntityKind kind, std::string_view id) {
+        return resolved[static_cast<std::size_t>(kind)].get(id, *trees, [&] { return lookupEntity(state, kind, std::string(id)); });
+    }
     const Json* resolve(EntityJoinState& state, EntityKind kind, std::string_view id) {
-        return resolved[static_cast<std::size_t>(kind)].get(id, [&] { return lookupEntity(state, kind, std::string(id)); });
+        return found(state, kind, id).record;
     }
 };
 
@@ -352,26 +371,31 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
         const std::optional<JsonView> ownView =
             isSet || objectAt[r] < 0 ? std::nullopt : std::optional<JsonView>(members[objectAt[r]].value);
         const bool hasOwn = isSet ? !setAt->value->is_null() : ownView && !ownView->isNull();
-        const auto put = [&](const Json* value, bool shared) {
-            if (isSet) *setAt = JoinedObject::Set{rule.objectKey, value, shared};
-            else row.set.push_back(JoinedObject::Set{rule.objectKey, value, shared});
+        const auto put = [&](const JoinedObject::Set& value) {
+            if (isSet) *setAt = value;
+            else row.set.push_back(value);
+        };
+        const auto putFound = [&](const PageIds::Found& found) {
+            put(JoinedObject::Set{rule.objectKey, found.record, true, found.null, found.tree});
         };
         switch (rule.rule) {
         case JoinRule::kept:
             if (hasOwn) break;
-            if (const Json* record = pageIds.resolve(state, rule.kind, id)) put(record, true);
+            if (const auto& found = pageIds.found(state, rule.kind, id); found.record) putFound(found);
             break;
         case JoinRule::replaced:
-            if (const Json* record = pageIds.resolve(state, rule.kind, id)) put(record, true);
-            else if (!hasOwn) put(&kNull, true);  // the server's own object stays
+            if (const auto& found = pageIds.found(state, rule.kind, id); found.record) putFound(found);
+            else if (!hasOwn) put({rule.objectKey, &kNull, true, true, 0});  // the server's own object stays
             break;
         case JoinRule::merged: {
             const bool ownObject = hasOwn && (isSet ? setAt->value->is_object() : ownView->isObject());
-            const Json* record = pageIds.resolve(state, rule.kind, id);
+            const auto& found = pageIds.found(state, rule.kind, id);
+            const Json* record = found.record;
             const bool recordObject = record && record->is_object();
             if (!ownObject) {
                 // Nothing to merge into: the merged object is the record itself.
-                put(recordObject ? record : &kEmptyObject, true);
+                if (recordObject) putFound(found);
+                else put({rule.objectKey, &kEmptyObject, true, false, pageIds.emptyTree()});
                 break;
             }
             // The row's own object with the record's fields over it: a tree of this row alone.
@@ -379,7 +403,7 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
             if (recordObject)
                 for (auto it = record->begin(); it != record->end(); ++it) merged[it.key()] = it.value();
             page.owned.push_back(std::move(merged));
-            put(&page.owned.back(), false);
+            put({rule.objectKey, &page.owned.back(), false, page.owned.back().is_null(), 0});
             break;
         }
         }
@@ -390,6 +414,7 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
 // what the first one missed.
 void joinEntityPage(EntityJoinState& state, JoinedPage& page) {
     PageIds pageIds;
+    pageIds.trees = &page.sharedTrees;
     for (auto& row : page.rows) joinEntityRow(state, pageIds, page, row);
 }
 

@@ -4,6 +4,7 @@
 // points at the one tree of each record it references) and read into typed records from it.
 // Shapes only the tree reader handles, and text the fast parser refuses, keep the tree road.
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ struct JoinedPage {
     std::deque<Json> owned;
     // Where the rows' sets are.
     JoinedSetStore sets;
+    // The shared trees the join has numbered (JoinedObject::Set::tree).
+    std::uint32_t sharedTrees = 0;
 
     // The page parsed and with its items in the place the tree road reads them from, all of them
     // objects; none for any other shape (read it as a tree then). `join`: the items are where
