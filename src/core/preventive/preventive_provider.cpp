@@ -6,6 +6,7 @@
 #include "core/base/date_extensions.h"
 #include "core/base/list_response.h"
 #include "core/net/guarded_reply.h"
+#include "core/nursing/nursing_records.h"
 #include "core/nursing/nursing_repo.h"
 #include "core/store/color_tables.h"
 

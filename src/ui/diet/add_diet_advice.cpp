@@ -17,6 +17,10 @@
 
 namespace his {
 
+DietPatientDetails* AddDietAdvice::patientSection() const { return patient_; }
+
+DietAdviceDetails* AddDietAdvice::adviceSection() const { return advice_; }
+
 AddDietAdvice::AddDietAdvice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("addDietAdvice"));
     auto* outer = new QVBoxLayout(this);

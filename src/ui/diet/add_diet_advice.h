@@ -31,8 +31,9 @@ public:
     explicit AddDietAdvice(QWidget* parent = nullptr);
 
     DietAdviceForm& form() { return form_; }
-    DietPatientDetails* patientSection() const { return patient_; }
-    DietAdviceDetails* adviceSection() const { return advice_; }
+    // Out of line: the sections' pointers need their full types.
+    DietPatientDetails* patientSection() const;
+    DietAdviceDetails* adviceSection() const;
     AppSolidButton* saveButton() const { return save_; }
 
     // The template form for the patient, under the chosen admission's visit; read-only while no

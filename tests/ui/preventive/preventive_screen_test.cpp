@@ -28,9 +28,10 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
 
 using test::StubReply;
+
+namespace HIS_LOCAL {
 
 constexpr const char* kCarePlans = "/main/careplan/search";
 

@@ -2,6 +2,7 @@
 // the five charts drawn from the claims, the hourly axis of one day and the automatic one of a
 // week, the progress indicator and the inert doctor field.
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,9 +24,11 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
 
 using test::StubReply;
+
+namespace HIS_LOCAL {
+
 using namespace test::insurance_stats;
 
 QStringList namesOf(const GraphCard* chart) {
