@@ -43,9 +43,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
         {"/preventive", Screen::PreventiveScreen},
-        {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},
-        {"/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails},
-        {"/enrolled-patients/enrolled-immunization-profile", Screen::PreventiveImmunizationProfile},
         {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
