@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include <QVBoxLayout>
+#include <QWidget>
+
 #include "core/app/dialogs/preventive_dialogs.h"
 #include "core/app/table/table_meta.h"
 #include "core/base/json.h"
@@ -20,8 +23,9 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// The header's two levels and room for the grid's empty state.
-constexpr int kReportGridHeight = 300;
+// The tool row, the header's two levels and the grid's empty state.
+constexpr int kReportGridHeight = 470;
+constexpr double kHeightShare = 0.8;
 
 // Each part as wide as its whole heading, and together at least as wide as their group's.
 void fitPartsToHeadings(AppTableMeta& meta) {
@@ -47,11 +51,17 @@ PreventiveReportDialog::PreventiveReportDialog(QWidget* parent, const QString& n
     setLoading(false);
     if (std::shared_ptr<AppTableMeta> meta = preventiveReportTable(name)) {
         HIS_LOCAL::fitPartsToHeadings(*meta);
-        AppTable::Options options;
-        options.height = HIS_LOCAL::kReportGridHeight;
-        table_ = new AppTable(std::move(meta), std::move(options), body());
+        // The grid scrolls sideways by itself when its columns are wider than the window.
+        auto* box = new QWidget(body());
+        box->setObjectName(QStringLiteral("preventiveReportBox"));
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        table_ = new AppTable(std::move(meta), AppTable::Options{}, box);
         table_->setObjectName(QStringLiteral("preventiveReportTable"));
-        addChild(table_);
+        column->addWidget(table_, 1);
+        box->setFixedHeight(HIS_LOCAL::kReportGridHeight);
+        addChild(box);
+        growBodyWithContent(HIS_LOCAL::kHeightShare);
     }
 }
 

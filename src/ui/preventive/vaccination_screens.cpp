@@ -85,11 +85,11 @@ void showPage(AppTableMeta& meta, AppTable* table, const EnrolledPatientProvider
     if (TablePagination* pager = table->pagination()) pager->refresh();
 }
 
-AppFormField* detailsField(const QString& label, QWidget* parent) {
+AppFormField* detailsField(const QString& label, const QString& name, QWidget* parent) {
     AppFormField::Options options;
     options.label = label;
     auto* field = new AppFormField(std::move(options), nullptr, parent);
-    field->setObjectName(QStringLiteral("vaccineDetailsField"));
+    field->setObjectName(name);
     return field;
 }
 
@@ -157,8 +157,8 @@ VaccineDetails::VaccineDetails(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
     column->setSpacing(t.space.lg);
-    fields_.push_back(vd::detailsField(translate("Асуумж"), this));
-    fields_.push_back(vd::detailsField(translate("check-up package"), this));
+    fields_.push_back(vd::detailsField(translate("Асуумж"), QStringLiteral("vaccineQuestionnaire"), this));
+    fields_.push_back(vd::detailsField(translate("check-up package"), QStringLiteral("vaccinePackage"), this));
     for (AppFormField* field : fields_) column->addWidget(field);
 
     // The consent row: its text beside three unlabelled lines. It grows to hold the three boxes.
@@ -182,7 +182,7 @@ VaccineDetails::VaccineDetails(QWidget* parent) : QWidget(parent) {
         box->setFixedSize(vd::kConsentBoxWidth, vd::kConsentBoxHeight);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
-        AppFormField* field = vd::detailsField(QString(), box);
+        AppFormField* field = vd::detailsField(QString(), QStringLiteral("vaccineConsentLine%1").arg(i + 1), box);
         boxLayout->addWidget(field);
         fields_.push_back(field);
         lines->addWidget(box);
