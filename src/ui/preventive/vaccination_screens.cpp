@@ -68,23 +68,6 @@ AppTableColumnMeta statusColumn(std::string key, std::string label, double width
     return status;
 }
 
-// The card over the screen, holding `table` once made.
-AppCard* listCard(QWidget* screen, const char* titleKey, const char* name) {
-    auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* card = new AppCard(nullptr, translate(titleKey), nullptr, theme::cardPadding(), screen);
-    card->setObjectName(QString::fromLatin1(name));
-    column->addWidget(card, 1);
-    return card;
-}
-
-// The grid shows the holder's page; it has no rows to page through.
-void showPage(AppTableMeta& meta, AppTable* table, const EnrolledPatientProvider& provider) {
-    if (!table) return;
-    meta.page = provider.page();
-    if (TablePagination* pager = table->pagination()) pager->refresh();
-}
-
 AppFormField* detailsField(const QString& label, const QString& name, QWidget* parent) {
     AppFormField::Options options;
     options.label = label;
@@ -96,24 +79,43 @@ AppFormField* detailsField(const QString& label, const QString& name, QWidget* p
 } // namespace vaccination_detail
 namespace vd = vaccination_detail;
 
-PreventiveImmunizationProfile::PreventiveImmunizationProfile(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("preventiveImmunizationProfile"));
-    card_ = vd::listCard(this, "Immunization_profile", "immunizationProfileCard");
-    meta_ = tableMeta();
-    AppTable::Options options;
-    options.showDivider = true;
-    table_ = new AppTable(meta_, std::move(options), card_);
-    table_->setObjectName(QStringLiteral("immunizationProfileTable"));
-    card_->setChild(table_);
-    connect(&provider_, &EnrolledPatientProvider::changed, this, &PreventiveImmunizationProfile::render);
-    render();
+EnrolledPlanGrid::EnrolledPlanGrid(QWidget* parent, const char* titleKey, const char* cardName) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    card_ = new AppCard(nullptr, translate(titleKey), nullptr, theme::cardPadding(), this);
+    card_->setObjectName(QString::fromLatin1(cardName));
+    column->addWidget(card_, 1);
+    connect(&provider_, &EnrolledPatientProvider::changed, this, &EnrolledPlanGrid::render);
 }
 
-PreventiveImmunizationProfile::~PreventiveImmunizationProfile() {
+EnrolledPlanGrid::~EnrolledPlanGrid() {
     // The grid's callbacks reach the holder: the grid goes first.
     delete card_;
     card_ = nullptr;
     table_ = nullptr;
+}
+
+void EnrolledPlanGrid::showGrid(std::shared_ptr<AppTableMeta> meta, const char* tableName, bool divider) {
+    meta_ = std::move(meta);
+    AppTable::Options options;
+    options.showDivider = divider;
+    table_ = new AppTable(meta_, std::move(options), card_);
+    table_->setObjectName(QString::fromLatin1(tableName));
+    card_->setChild(table_);
+    render();
+}
+
+// The grid shows the holder's page; it has no rows to page through.
+void EnrolledPlanGrid::render() {
+    if (!table_) return;
+    meta_->page = provider_.page();
+    if (TablePagination* pager = table_->pagination()) pager->refresh();
+}
+
+PreventiveImmunizationProfile::PreventiveImmunizationProfile(QWidget* parent)
+    : EnrolledPlanGrid(parent, "Immunization_profile", "immunizationProfileCard") {
+    setObjectName(QStringLiteral("preventiveImmunizationProfile"));
+    showGrid(tableMeta(), "immunizationProfileTable", true);
 }
 
 std::shared_ptr<AppTableMeta> PreventiveImmunizationProfile::tableMeta() {
@@ -130,7 +132,7 @@ std::shared_ptr<AppTableMeta> PreventiveImmunizationProfile::tableMeta() {
         entries.push_back(vd::rowEntry("View_full_certificate", [self] {
             if (!self) return;
             (void)openDialogFrom(self.data(), preventive_dialogs::kImmunizationCertificate,
-                                 Json{{"page", self->provider_.page()}});
+                                 Json{{"page", self->provider().page()}});
         }));
         entries.push_back(vd::rowEntry("Add_immunization_profile", {}));
         return entries;
@@ -148,8 +150,6 @@ std::shared_ptr<AppTableMeta> PreventiveImmunizationProfile::tableMeta() {
     };
     return meta;
 }
-
-void PreventiveImmunizationProfile::render() { vd::showPage(*meta_, table_, provider_); }
 
 VaccineDetails::VaccineDetails(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("vaccineDetails"));
@@ -192,21 +192,10 @@ VaccineDetails::VaccineDetails(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 }
 
-VaccineEnroll::VaccineEnroll(QWidget* parent) : QWidget(parent) {
+VaccineEnroll::VaccineEnroll(QWidget* parent)
+    : EnrolledPlanGrid(parent, "Immunization_patient_list", "vaccineEnrollCard") {
     setObjectName(QStringLiteral("vaccineEnroll"));
-    card_ = vd::listCard(this, "Immunization_patient_list", "vaccineEnrollCard");
-    meta_ = tableMeta();
-    table_ = new AppTable(meta_, AppTable::Options{}, card_);
-    table_->setObjectName(QStringLiteral("vaccineEnrollTable"));
-    card_->setChild(table_);
-    connect(&provider_, &EnrolledPatientProvider::changed, this, &VaccineEnroll::render);
-    render();
-}
-
-VaccineEnroll::~VaccineEnroll() {
-    delete card_;
-    card_ = nullptr;
-    table_ = nullptr;
+    showGrid(tableMeta(), "vaccineEnrollTable", false);
 }
 
 std::shared_ptr<AppTableMeta> VaccineEnroll::tableMeta() {
@@ -252,8 +241,6 @@ std::shared_ptr<AppTableMeta> VaccineEnroll::tableMeta() {
     };
     return meta;
 }
-
-void VaccineEnroll::render() { vd::showPage(*meta_, table_, provider_); }
 
 QCoro::Task<void> VaccineEnroll::showCancelDialog() {
     co_await openDialogFrom(this, preventive_dialogs::kVaccineEnrollCancel, Json::object());

@@ -22,26 +22,40 @@ class AppCard;
 class AppFormField;
 class AppTable;
 
-// The card "Immunization_profile": eight columns over no rows, 15 a page on the holder's page;
-// each row would offer the full certificate.
-class PreventiveImmunizationProfile : public QWidget {
+// A card holding a grid over no rows, shown on the page of its own enrolled-patient holder,
+// which loads the first page of the preventive plans when made.
+class EnrolledPlanGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit PreventiveImmunizationProfile(QWidget* parent = nullptr);
-    ~PreventiveImmunizationProfile() override;
+    ~EnrolledPlanGrid() override;
 
     EnrolledPatientProvider& provider() { return provider_; }
     AppTable* table() const { return table_; }
     const std::shared_ptr<AppTableMeta>& meta() const { return meta_; }
 
+protected:
+    EnrolledPlanGrid(QWidget* parent, const char* titleKey, const char* cardName);
+    // Places the grid of `meta` in the card.
+    void showGrid(std::shared_ptr<AppTableMeta> meta, const char* tableName, bool divider);
+
 private:
-    std::shared_ptr<AppTableMeta> tableMeta();
     void render();
 
     EnrolledPatientProvider provider_;
     std::shared_ptr<AppTableMeta> meta_;
     AppCard* card_ = nullptr;
     AppTable* table_ = nullptr;
+};
+
+// The card "Immunization_profile": eight columns over no rows, 15 a page on the holder's page;
+// each row would offer the full certificate.
+class PreventiveImmunizationProfile : public EnrolledPlanGrid {
+    Q_OBJECT
+public:
+    explicit PreventiveImmunizationProfile(QWidget* parent = nullptr);
+
+private:
+    std::shared_ptr<AppTableMeta> tableMeta();
 };
 
 // The questionnaire, the check-up package and the client's consent: four free texts, kept only
@@ -59,15 +73,10 @@ private:
 
 // The card "Immunization_patient_list": twelve columns over no rows, 15 a page, settings key
 // "preventive_vaccine_enroll_table"; each row would offer the day's start and the refusal form.
-class VaccineEnroll : public QWidget {
+class VaccineEnroll : public EnrolledPlanGrid {
     Q_OBJECT
 public:
     explicit VaccineEnroll(QWidget* parent = nullptr);
-    ~VaccineEnroll() override;
-
-    EnrolledPatientProvider& provider() { return provider_; }
-    AppTable* table() const { return table_; }
-    const std::shared_ptr<AppTableMeta>& meta() const { return meta_; }
 
     // The refusal form; the start-of-day dialog. Both close with a press outside.
     QCoro::Task<void> showCancelDialog();
@@ -75,12 +84,6 @@ public:
 
 private:
     std::shared_ptr<AppTableMeta> tableMeta();
-    void render();
-
-    EnrolledPatientProvider provider_;
-    std::shared_ptr<AppTableMeta> meta_;
-    AppCard* card_ = nullptr;
-    AppTable* table_ = nullptr;
 };
 
 // "Screening check list": the frame alone, over its own page of the enrolled patients.
