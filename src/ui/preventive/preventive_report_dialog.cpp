@@ -13,6 +13,7 @@
 #include "core/app/table/table_meta.h"
 #include "core/base/json.h"
 #include "core/preventive/preventive_report_tables.h"
+#include "core/store/translator.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/table/app_table.h"
@@ -44,7 +45,7 @@ void fitPartsToHeadings(AppTableMeta& meta) {
 } // namespace
 
 PreventiveReportDialog::PreventiveReportDialog(QWidget* parent, const QString& name)
-    : DivavEduvAlertDialog(parent, name), name_(name) {
+    : DivavEduvAlertDialog(parent, translate(name)), name_(name) {
     setObjectName(QStringLiteral("preventiveReportDialog"));
     setBarrierDismissible(true);
     setBodyWidthFactor(1.0);

@@ -1,7 +1,7 @@
 #pragma once
 
 // A statistical report of the preventive programmes as its paper form: the dialog titled with the
-// report's name, as wide as the window, holding the report's grid of headings over no rows. A name
+// report's name (the form's Mongolian title, through the translator), as wide as the window, holding the report's grid of headings over no rows. A name
 // that is none of the reports shows the title alone.
 
 #include <QCoroTask>

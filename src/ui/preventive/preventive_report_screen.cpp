@@ -68,8 +68,7 @@ PreventiveReportsCard::PreventiveReportsCard(const PreventiveReportProvider& pro
     box->setObjectName(QStringLiteral("preventiveReportButtons"));
     auto* flow = new FlowLayout(box, HIS_LOCAL::kButtonGap, HIS_LOCAL::kButtonGap);
     for (const QString& name : provider.reportNames()) {
-        // Report titles are shown as the forms print them, in Mongolian.
-        auto* button = new AppOutlinedButton(name, {}, box);
+        auto* button = new AppOutlinedButton(translate(name), {}, box);
         button->setObjectName(QStringLiteral("preventiveReportButton"));
         QPointer<AppOutlinedButton> self(button);
         // The report dialog is keyed by the untranslated title.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(PreventiveReportDialogTest, EachReportOpensTitledWithItsNameHoldingOneEmp
         SCOPED_TRACE(name.toStdString());
         his::PreventiveReportDialog* dialog = open(name);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->title(), name);
+        EXPECT_EQ(dialog->title(), his::translate(name));
         EXPECT_EQ(dialog->bodyWidth(), window_->width());
         EXPECT_FALSE(dialog->isLoading());
         ASSERT_EQ(dialog->findChildren<his::AppTable*>().size(), 1);
@@ -108,13 +109,25 @@ TEST_F(PreventiveReportDialogTest, AHeadingBrokenIntoLinesIsAsWideAsItsWidestLin
     EXPECT_EQ(his::TableHeaderView::labelWidth(broken), his::TableHeaderView::labelWidth(longest));
 }
 
-TEST_F(PreventiveReportDialogTest, TheReportButtonsShowTheTitlesAsTheyStandInEitherLanguage) {
+TEST_F(PreventiveReportDialogTest, TheTitlesAreTheFormsMongolianTitlesWordForWordAndEnglishInEnglish) {
     his::PreventiveReportProvider provider;
+    const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{052F}]"));
     for (const char* language : {"en", "mn"}) {
         his::Translator::instance().setLanguage(language);
+        const bool english = std::string(language) == "en";
         his::PreventiveReportsCard card(provider, window_.get());
         ASSERT_EQ(card.buttons().size(), 6u);
-        for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(card.buttons()[i]->text(), provider.reportNames()[i]) << language;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const QString shown = card.buttons()[i]->text();
+            EXPECT_EQ(shown == provider.reportNames()[i], !english) << language << " " << shown.toStdString();
+            EXPECT_EQ(shown.contains(cyrillic), !english) << language << " " << shown.toStdString();
+        }
+        his::PreventiveReportDialog* dialog = open(provider.reportNames()[5]);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->title(), english ? QStringLiteral("Diabetes /over 31/") : provider.reportNames()[5]);
+        EXPECT_NE(dialog->table(), nullptr);
+        dialog->leave();
+        his::test::settle();
     }
     his::Translator::instance().setLanguage("en");
 }
