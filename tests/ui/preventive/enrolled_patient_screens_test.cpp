@@ -2,6 +2,7 @@
 // paging and header search, its row colours and tabs, the hand-over into the enrolment dialog and
 // the refresh; the episode's loads, cards, tables and record table, and the conclusion forms'
 // pictures, which stay with their episode.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -36,6 +38,8 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/app_text_fields.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/table/app_table.h"
@@ -290,6 +294,53 @@ TEST_F(EnrolledPatientScreensTest, TheEpisodeShowsItsCardsTablesAndRecordTable) 
     EXPECT_TRUE(context->readOnly);
     EXPECT_EQ(context->type, "OUTPATIENT");
     EXPECT_EQ(context->visitIds, (std::vector<std::string>{"v1", "v2"}));
+}
+
+TEST_F(EnrolledPatientScreensTest, TheVisitMenuOpensTheFormsAndTheDiscardReasonAndSendsNothing) {
+    stub->on("GET", "/main/episode/e1", StubReply::json(kEpisode));
+    stub->on("POST", "/main/visit/search", StubReply::json(kVisits));
+    his::EpisodeDetailsScreen* screen = showEpisode("e1", window_.get());
+    window_->setCentralWidget(screen);
+    his::test::settle();
+    his::AppTable* visits = screen->visitTable()->table();
+    const auto choose = [&](const char* label) {
+        for (const auto& item : visits->rowMenuItems(0))
+            if (item.label == his::translate(label)) visits->handleRowMenuChoice(0, item.value);
+        his::test::settle();
+    };
+    const std::size_t requests = stub->requestCount();
+    choose("Note");
+    choose("View");
+    EXPECT_EQ(his::test::shownTopLevel<his::ModalSurface>(QStringLiteral("seeDoctorDialog")), nullptr);
+
+    choose("Cancel");
+    auto* reason = his::test::shownTopLevel<his::ModalSurface>(QStringLiteral("noteInputDialog"));
+    ASSERT_NE(reason, nullptr);
+    auto* title = reason->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), his::translate("Discard_reason"));
+    reason->leave();
+    his::test::settle();
+
+    choose("See_doctor");
+    auto* seeDoctor = his::test::shownTopLevel<his::ModalSurface>(QStringLiteral("seeDoctorDialog"));
+    ASSERT_NE(seeDoctor, nullptr);
+    screen->provider().onChangeSelectedTypeOfConclusion(QStringLiteral("1"));
+    auto* type = seeDoctor->findChild<his::AppDropdown*>(QStringLiteral("conclusionType"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->shownText(), QStringLiteral("Дотоод эрхтнүүдийн тогтолцоог илрүүлэх 1"));
+    seeDoctor->leave();
+    his::test::settle();
+
+    choose("Not_to_see_doctor");
+    auto* notToSee = his::test::shownTopLevel<his::ModalSurface>(QStringLiteral("notToSeeDoctorDialog"));
+    ASSERT_NE(notToSee, nullptr);
+    const auto fields = notToSee->findChildren<his::AppFormField*>();
+    ASSERT_EQ(fields.size(), 5);
+    EXPECT_EQ(fields[0]->text(), his::translate("Type_of_conclusion"));
+    notToSee->leave();
+    his::test::settle();
+    EXPECT_EQ(stub->requestCount(), requests);
 }
 
 TEST_F(EnrolledPatientScreensTest, AnInsuredEpisodeShowsItsNumberAndOneWithoutVisitsNoRecordTable) {
