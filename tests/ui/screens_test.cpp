@@ -42,9 +42,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 // gets built leaves this list (and the README's table, scripts/area-table --write, follows).
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
-        {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},
-        {"/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails},
-        {"/enrolled-patients/enrolled-immunization-profile", Screen::PreventiveImmunizationProfile},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
         {"/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen},

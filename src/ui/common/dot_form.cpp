@@ -11,8 +11,8 @@ namespace HIS_LOCAL {
 
 constexpr int kDotFormGap = 4;
 
-// As many dots as fill the input's width at about 4 px a dot.
-QString dotHint(int width) { return QString(qMax(1, width / 4), QLatin1Char('.')); }
+// The line to be written on: 64 full stops, whatever the input's width.
+constexpr int kDotCount = 64;
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -27,7 +27,7 @@ DotForm::DotForm(const QString& label, int width, bool inputFirst, QWidget* pare
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("dotFormInput"));
     input_->setFixedSize(width, kHeight);
-    input_->setPlaceholderText(HIS_LOCAL::dotHint(width));
+    input_->setPlaceholderText(QString(HIS_LOCAL::kDotCount, QLatin1Char('.')));
     input_->setAccessibleName(label);
     if (inputFirst) {
         row->addWidget(input_);

@@ -1,7 +1,8 @@
 #pragma once
 
-// A fill-in line of a paper form: its label and a free-text input of a given width, 36 high,
-// hinted by a row of dots; with `inputFirst` the input comes before the label.
+// A fill-in line of a paper form: its label and a borderless free-text input of a given width, 36
+// high, hinted by 64 full stops; with `inputFirst` the input comes before the label. What is
+// typed stays in the input: nothing is logged or kept.
 
 #include <QString>
 #include <QWidget>

@@ -1,16 +1,16 @@
 #include "ui/preventive/preventive_screens.h"
 
-#include "core/app/dialogs/preventive_dialogs.h"
 #include "core/app/route_args.h"
 #include "core/app/screen_names.h"
 #include "ui/common/screen_ports.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/preventive/enrolled_patient_list_screen.h"
 #include "ui/preventive/episode_details_screen.h"
 #include "ui/preventive/immunization_certificate_dialog.h"
+#include "ui/preventive/preventive_report_dialog.h"
 #include "ui/preventive/preventive_report_screen.h"
 #include "ui/preventive/preventive_screen.h"
+#include "ui/preventive/vaccination_screens.h"
 
 namespace his {
 
@@ -19,6 +19,9 @@ void registerPreventiveScreens(ScreenRegistry& screens) {
     screens.addPlain<PreventiveScreen>(Screen::PreventiveScreen);
     screens.addPlain<EnrolledPatientListScreen>(Screen::EnrolledPatientListScreen);
     screens.addPlain<CreateAppointmentPackageScreen>(Screen::CreateAppointmentPackageScreen);
+    screens.addPlain<PreventiveImmunizationProfile>(Screen::PreventiveImmunizationProfile);
+    screens.addPlain<VaccineDetails>(Screen::VaccineDetails);
+    screens.addPlain<VaccineEnroll>(Screen::VaccineEnroll);
     screens.addRouted<RecordIdArgs>(Screen::EpisodeDetailsScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new EpisodeDetailsScreen(args.id, parent);
     });
@@ -26,8 +29,7 @@ void registerPreventiveScreens(ScreenRegistry& screens) {
 
 void registerPreventiveDialogs(DialogRegistry& dialogs) {
     registerImmunizationDialogs(dialogs);
-    // Until the report tables are built, a report button opens a stand-in naming its report.
-    addDialogStandIn(dialogs, preventive_dialogs::kPreventiveReport, true);
+    registerPreventiveReportDialog(dialogs);
 }
 
 } // namespace his

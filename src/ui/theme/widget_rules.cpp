@@ -255,6 +255,7 @@ QString paletteRules(const Tokens& t) {
                             "QFrame#yellowBox QLabel { color: %4; }\n")
                  .arg(css(t.paper), css(t.ink), paletteCss(sideEffect::amber, t), paletteCss(sideEffect::onAmber, t));
     // The vaccination refusal form: a paper copy in both themes, its fill-in lines hinted by dots.
+    rules += QStringLiteral("QLineEdit#dotFormInput { border: none; background: transparent; padding: 0px; }\n");
     rules += QStringLiteral("QFrame#vaccineRefusalSheet { background: %1; }\n"
                             "QFrame#vaccineRefusalSheet QLabel { color: %2; background: transparent; }\n"
                             "QFrame#vaccineRefusalSheet QLineEdit { background: %1; color: %2; border: none;"

@@ -1,6 +1,7 @@
 // The dialysis screens driven through their widgets: the dashboard's day stepper and counters,
 // the tables' columns and settings keys, the notes dialog, the examination's sample rows and
 // card popups, and the two card forms.
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -13,11 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/table/table_meta.h"
+#include "core/app/table/table_row.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/base/delay_timer.h"
+#include "core/day_service/dialysis_records.h"
 #include "core/store/translator.h"
 #include "support/settle.h"
+#include "support/table_cells.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
 #include "ui/common/app_autocomplete.h"
@@ -242,6 +247,19 @@ TEST_F(DialysisScreensTest, TheExaminationShowsSixSampleRowsEachThatNoCardOrIcon
         EXPECT_FALSE(exam->records()[i].voided);
     }
     EXPECT_EQ(exam->recordTable()->table()->holder().totalPage(), 1);
+    // The rows carry their date as ISO text: the examination's date and time cells show it, and a
+    // date cell shows its day.
+    EXPECT_EQ(test::cellOf(exam->checklistTable()->table()->model(), 0, "date").toString(),
+              QStringLiteral("2024-03-01 09:30"));
+    {
+        using R = DialysisChecklistTableModel;
+        auto meta = std::make_shared<AppTableMeta>();
+        meta->columns = {{0, recordColumn<R>("date", "Date", &R::date, EnumTableColumnType::date)}};
+        AppTable::Options options;
+        options.rows = {TableRow::of(exam->checklist().front())};
+        AppTable dated(meta, std::move(options), window());
+        EXPECT_EQ(test::cellOf(dated.model(), 0, "date").toString(), QStringLiteral("2024-03-01"));
+    }
     auto* banner = child<QLabel>(exam, QStringLiteral("dialysisSampleBanner"));
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisible());

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 
 #include "core/app/table/app_table_provider.h"
@@ -28,6 +29,13 @@ QFont labelFont(const theme::Tokens& t) {
     theme::TextStyle style = t.bodySmall;
     style.weight = 800;
     return theme::fontFor(t, style);
+}
+
+// A label may break into lines at "\n": its width is its widest line's.
+int labelAdvance(const QFontMetrics& metrics, const QString& label) {
+    int widest = 0;
+    for (const QString& line : label.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 } // namespace HIS_LOCAL
@@ -53,7 +61,7 @@ namespace HIS_LOCAL {
 int labelRoom(const AppTableColumnMeta& column, int most) {
     if (column.type == EnumTableColumnType::checkbox || TableHeaderView::hasChildren(column)) return 0;
     const QFontMetrics metrics(labelFont(theme::current()));
-    const int label = metrics.horizontalAdvance(translate(QString::fromStdString(column.label)));
+    const int label = labelAdvance(metrics, translate(QString::fromStdString(column.label)));
     const int room = column.sortable ? kSortButton : kPad;
     // One pixel of slack: the painter's text rectangle rounds.
     return kPad + std::min(label, most) + room + 1;
@@ -81,10 +89,10 @@ QString TableHeaderView::sectionToolTip(int section) const {
     const QFontMetrics metrics(HIS_LOCAL::labelFont(theme::current()));
     if (hasChildren(column)) {
         const int band = sectionSize(section) - 2 * HIS_LOCAL::kPad;
-        return metrics.horizontalAdvance(label) > band ? label : QString();
+        return HIS_LOCAL::labelAdvance(metrics, label) > band ? label : QString();
     }
     const int room = labelRect(section).width() - 2 * HIS_LOCAL::kPad;
-    return metrics.horizontalAdvance(label) > room ? label : QString();
+    return HIS_LOCAL::labelAdvance(metrics, label) > room ? label : QString();
 }
 
 bool TableHeaderView::viewportEvent(QEvent* event) {
@@ -141,7 +149,10 @@ void TableHeaderView::paintLabel(QPainter& p, const QRect& cell, const QString& 
     const QRect inner = cell.adjusted(HIS_LOCAL::kPad, 0, -HIS_LOCAL::kPad, 0);
     if (inner.width() <= 0) return;
     p.setFont(font);
-    p.drawText(inner, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, inner.width()));
+    const QFontMetrics metrics(font);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, inner.width());
+    p.drawText(inner, int(align), lines.join(QLatin1Char('\n')));
 }
 
 void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
