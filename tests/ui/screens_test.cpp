@@ -51,7 +51,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/preventive-episode-details", Screen::EpisodeDetailsScreen},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
-        {"/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen},
         {"/diet/dietRoom", Screen::DietRoom},
         {"/diet/addDietAdvice", Screen::AddDietAdvice},
         {"/diet/adviceList", Screen::DietAdviceList},
