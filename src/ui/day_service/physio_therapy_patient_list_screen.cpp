@@ -176,7 +176,7 @@ PhysioTherapyPatientInfoSidebar::PhysioTherapyPatientInfoSidebar(std::function<v
 void PhysioTherapyPatientInfoSidebar::showRow(const PhysioTherapy& row) {
     const std::optional<Patient>& patient = row.patient;
     avatar_->setImage(QString::fromStdString(patient ? patient->imagePath.value_or("") : std::string()));
-    name_->setText(patient ? QString::fromStdString(patient->fullName()) : QStringLiteral("Patient name"));
+    name_->setText(patient ? QString::fromStdString(patient->fullName()).trimmed() : QStringLiteral("Patient name"));
     rdNumber_->setText(QString::fromStdString(patient ? patient->rdNumber.value_or("") : std::string()));
     const QString age = patient && patient->age ? QString::number(*patient->age) : QString();
     age_->setText(age + QStringLiteral(" настай"));
