@@ -93,7 +93,7 @@ QUEUE_ROOMS = [("qr-opd-1", "Дотрын кабинетын дараалал", 
 LAB_SERVICES = [("svc-lab-bio", "Биохимийн шинжилгээ", 25000.0, "lty-1", "lsa-1", "ltu-3", "leq-1", ["ana-glu", "ana-chol", "ana-cre"]),
                 ("svc-lab-cbc", "Цусны дэлгэрэнгүй шинжилгээ", 18000.0, "lty-2", "lsa-2", "ltu-1", "leq-2", ["ana-hb", "ana-wbc"])]
 # The physiotherapy services (service type 11), which the physiotherapy enrolment suggests.
-PHYSIO_SERVICE_TYPE = {"id": "11", "name": "Физик эмчилгээ"}
+PHYSIO_SERVICE_TYPE = {"id": "11", "name": "Физик эмчилгээ", "voided": False}
 PHYSIO_SERVICES = [("svc-physio-massage", "Эмчилгээний иллэг", 20000.0), ("svc-physio-exercise", "Эмчилгээний дасгал", 15000.0),
                    ("svc-physio-heat", "Дулаан эмчилгээ", 12000.0)]
 AGENCIES = [{"id": "ins-emd", "name": "Эрүүл мэндийн даатгалын сан", "phoneNumber": "1800-1212", "voided": False},
