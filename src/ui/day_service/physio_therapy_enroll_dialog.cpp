@@ -31,7 +31,7 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr double kDialogShare = 0.7;
+constexpr double kDialogShare = 0.85;
 constexpr const char* kPlannerPath = "/physio-therapy-appointment";
 constexpr const char* kConsentPath = "/consentForm";
 

@@ -14,6 +14,7 @@
 #include "core/app/router.h"
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
+#include "core/base/base_filter.h"
 #include "core/base/clock.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/color_tables.h"
@@ -178,6 +179,7 @@ void PhysioTherapyPatientInfoSidebar::showRow(const PhysioTherapy& row) {
     avatar_->setImage(QString::fromStdString(patient ? patient->imagePath.value_or("") : std::string()));
     name_->setText(patient ? QString::fromStdString(patient->fullName()).trimmed() : QStringLiteral("Patient name"));
     rdNumber_->setText(QString::fromStdString(patient ? patient->rdNumber.value_or("") : std::string()));
+    rdNumber_->setVisible(!rdNumber_->text().isEmpty());
     const QString age = patient && patient->age ? QString::number(*patient->age) : QString();
     age_->setText(age + QStringLiteral(" настай"));
 
@@ -435,6 +437,13 @@ std::shared_ptr<AppTableMeta> PhysioTherapyPatientListScreen::tableMeta() {
         {8, HIS_LOCAL::episodeStatusColumn()},
     };
     const QPointer<PhysioTherapyPatientListScreen> self(this);
+    // The grid pages through the screen's own rows.
+    meta->fetch = [self](BaseFilter filter) {
+        TableRows rows;
+        if (self)
+            for (const PhysioTherapy& row : self->provider_.rows()) rows.push_back(TableRow::of(row));
+        return localPageSource(std::move(rows))(std::move(filter));
+    };
     meta->onCreate = [self](const Json& values) {
         if (self) self->provider_.addNewAppointment(values);
     };
@@ -465,9 +474,7 @@ std::shared_ptr<AppTableMeta> PhysioTherapyPatientListScreen::tableMeta() {
 }
 
 void PhysioTherapyPatientListScreen::render() {
-    TableRows rows;
-    for (const PhysioTherapy& row : provider_.rows()) rows.push_back(TableRow::of(row));
-    table_->setRows(std::move(rows));
+    if (table_) (void)table_->holder().fetchData();
     const auto& selected = provider_.selected();
     if (selected) {
         const bool another = !sidebar_->isVisible() || sidebar_->property("rowId").toLongLong() != selected->id;
