@@ -9,11 +9,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/app/app_provider.h"
-#include "core/app/app_providers.h"
 #include "core/app/dialog_key.h"
 #include "core/app/dialogs/patient_dialogs.h"
-#include "core/app/router.h"
 #include "core/base/clock.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/translator.h"
@@ -24,6 +21,7 @@
 #include "ui/common/keyed_lines.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/profile/simple_profile_card.h"
+#include "ui/day_service/day_service_screen.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -47,14 +45,6 @@ QStringList wardOptions() {
     QStringList out;
     for (const std::string& code : physio_form::wardTypes()) out << QString::fromStdString(code);
     return out;
-}
-
-void pushRoute(const QString& path, const QVariant& extra = {}) {
-    AppProviders* providers = AppProviders::current();
-    if (!providers) return;
-    // The page's push lasts until it is left, maybe after this dialog went.
-    QCoro::Task<std::optional<QVariant>> shown = providers->app().router().push(path, extra);
-    Q_UNUSED(shown);
 }
 
 } // namespace HIS_LOCAL
@@ -168,7 +158,7 @@ PhysioTherapyEnrollPatientListTile::PhysioTherapyEnrollPatientListTile(
 
     auto* buttons = HIS_LOCAL::physioRow(this);
     auto* consent = new AppSolidButton(translate("Consent_form"), []() -> QCoro::Task<void> {
-        HIS_LOCAL::pushRoute(QString::fromLatin1(HIS_LOCAL::kConsentPath));
+        DayServiceScreen::navigateTo(QString::fromLatin1(HIS_LOCAL::kConsentPath));
         co_return;
     }, buttons);
     consent->setObjectName(QStringLiteral("physioEnrollConsentForm"));
@@ -322,7 +312,7 @@ void PhysioTherapyEnrollPatientDialog::enrolled(PhysioTherapyEnrollPatientListTi
     }
     tile->hide();
     tile->deleteLater();  // its button is still running the enrolment
-    HIS_LOCAL::pushRoute(QString::fromLatin1(HIS_LOCAL::kPlannerPath), physioPlanArgument(plan));
+    DayServiceScreen::navigateTo(QString::fromLatin1(HIS_LOCAL::kPlannerPath), physioPlanArgument(plan));
     if (onEnrolled_) onEnrolled_();
 }
 

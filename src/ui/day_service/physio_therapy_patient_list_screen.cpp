@@ -11,7 +11,6 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/hand_over_watcher.h"
-#include "core/app/router.h"
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
 #include "core/base/base_filter.h"
@@ -29,6 +28,7 @@
 #include "ui/common/keyed_lines.h"
 #include "ui/common/table/app_table.h"
 #include "ui/day_service/day_service_finish_dialog.h"
+#include "ui/day_service/day_service_screen.h"
 #include "ui/day_service/physio_therapy_enroll_dialog.h"
 #include "ui/theme/physio_palette.h"
 #include "ui/theme/theme.h"
@@ -46,14 +46,6 @@ constexpr int kNotesLines = 4;
 constexpr int kAvatarSize = 64;
 
 using K = EnumTableColumnType;
-
-void goTo(const char* path, const QVariant& extra = {}) {
-    AppProviders* providers = AppProviders::current();
-    if (!providers) return;
-    // The page's push lasts until it is left, maybe after this screen went.
-    QCoro::Task<std::optional<QVariant>> shown = providers->app().router().push(QString::fromLatin1(path), extra);
-    Q_UNUSED(shown);
-}
 
 AppTableColumnMeta column(std::string key, std::string label, K type, std::optional<double> width, bool editable) {
     AppTableColumnMeta c;
@@ -485,7 +477,7 @@ void PhysioTherapyPatientListScreen::render() {
 }
 
 void PhysioTherapyPatientListScreen::viewDetails(const PhysioTherapy& row) {
-    HIS_LOCAL::goTo(HIS_LOCAL::kDetailsPath, physioPlanArgument(samplePlan(row.patient, Clock::now())));
+    DayServiceScreen::navigateTo(QString::fromLatin1(HIS_LOCAL::kDetailsPath), physioPlanArgument(samplePlan(row.patient, Clock::now())));
 }
 
 QCoro::Task<void> PhysioTherapyPatientListScreen::showUpdateDialog(const PhysioTherapy& row) {
@@ -511,7 +503,7 @@ void PhysioTherapyPatientListScreen::makeAppointment(const PhysioTherapy& row) {
     PhysioTherapyModelDemoModel plan = samplePlan(row.patient, Clock::now().addSeconds(-HIS_LOCAL::kAppointmentLeadSeconds));
     plan.practitioner.reset();
     plan.endDate.reset();
-    HIS_LOCAL::goTo(HIS_LOCAL::kPlannerPath, physioPlanArgument(plan));
+    DayServiceScreen::navigateTo(QString::fromLatin1(HIS_LOCAL::kPlannerPath), physioPlanArgument(plan));
 }
 
 QCoro::Task<void> PhysioTherapyPatientListScreen::showEnrollDialog(std::vector<Patient> patients) {
