@@ -92,6 +92,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/nursing-notes-data"), QStringLiteral("Nursing_problem_plans")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
+        {QStringLiteral("/physio-therapy-appointment"), QStringLiteral("Physio_therapy_appointment")},
         {QStringLiteral("/dayService"), QStringLiteral("Day_service")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service_patients")},
         {QStringLiteral("/day-service-patient-queue"), QStringLiteral("Day_service_queue")},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +11,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,7 +37,7 @@ namespace HIS_LOCAL {
 
 constexpr int kGap = 16;
 constexpr int kRadius = 8;
-constexpr int kSlotSize = 44;
+constexpr int kSlotSize = 40;
 
 QString formatted(const DateTime& value, const char* pattern) {
     return QString::fromStdString(DateTimeFormatting::formatPattern(value, pattern));
@@ -71,6 +72,18 @@ AppIconButton* cancelButton(std::function<void()> onPressed, QWidget* parent) {
     return button;
 }
 
+// A service's name on one line that gives way to the buttons beside it; the whole name in its
+// tooltip.
+QLabel* serviceLabel(const QString& name, const char* objectName, QWidget* parent) {
+    auto* label = new QLabel(name, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setToolTip(name);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(0);
+    label->setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
+    return label;
+}
+
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
@@ -86,12 +99,15 @@ QVBoxLayout* fixedList(QVBoxLayout* column, int height, const char* name, QWidge
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(height);
+    // The card shows through the list.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget(scroll->viewport());
     auto* list = new QVBoxLayout(inner);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(4);
     list->setAlignment(Qt::AlignTop);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);  // setWidget turned it on
     column->addWidget(scroll);
     return list;
 }
@@ -118,10 +134,7 @@ ListTileTime::ListTileTime(const DateTime& time, const QString& serviceName, std
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
     row->addWidget(new TimeSlot(HIS_LOCAL::formatted(time, "HH:mm"), QString(), {}, this));
-    auto* name = new QLabel(serviceName, this);
-    name->setObjectName(QStringLiteral("listTileTimeService"));
-    name->setWordWrap(true);
-    row->addWidget(name, 1);
+    row->addWidget(HIS_LOCAL::serviceLabel(serviceName, "listTileTimeService", this), 1);
     row->addWidget(HIS_LOCAL::cancelButton(std::move(onRemove), this));
 }
 
@@ -184,11 +197,12 @@ void ListTileDay::fill() {
         row->setContentsMargins(0, 2, 0, 2);
         row->setSpacing(6);
         row->addWidget(HIS_LOCAL::cancelButton([this, entry] { remove(entry); }, line));
-        row->addWidget(new QLabel(name, line), 1);
+        row->addWidget(HIS_LOCAL::serviceLabel(name, "listTileQueueService", line), 1);
         // The dark chip with the queue text.
         auto* chip = new PhysioTherapySlot(true, queue, line);
         chip->setObjectName(QStringLiteral("listTileQueueChip"));
         chip->setEnabled(false);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(chip);
         queueList_->addWidget(line);
         queueLines_ << name + QLatin1Char(' ') + queue;
@@ -212,6 +226,8 @@ PhysioTherapySlot::PhysioTherapySlot(bool marked, const QString& text, QWidget* 
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
+    // The four slots of a grid row share its width.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 void PhysioTherapySlot::setMarked(bool marked) {
@@ -256,10 +272,11 @@ PhysioTherapyAppointmentQueueListTile::PhysioTherapyAppointmentQueueListTile(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget(scroll->viewport());
     auto* grid = new QGridLayout(inner);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(6);
+    grid->setSpacing(4);
     for (int k = 0; k < count; ++k) {
         const DateTime at = date_.addSeconds(std::int64_t(k) * kSlotMinutes * 60);
         auto* slot = new PhysioTherapySlot(false, HIS_LOCAL::formatted(at, "HH:mm"), inner);
@@ -272,6 +289,7 @@ PhysioTherapyAppointmentQueueListTile::PhysioTherapyAppointmentQueueListTile(
         slots_.push_back(slot);
     }
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     mark();
 }
@@ -307,6 +325,13 @@ PhysioTherapyServiceTabBar::PhysioTherapyServiceTabBar(std::function<void(const 
         if (index < 0 || index >= int(ids_.size()) || !onTap) return;
         onTap(ids_[std::size_t(index)]);
     });
+}
+
+void PhysioTherapyServiceTabBar::select(const std::string& id) {
+    const auto it = std::find(ids_.begin(), ids_.end(), id);
+    if (it == ids_.end()) return;
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(int(it - ids_.begin()));
 }
 
 PhysioTherapyAppointmentScreen::PhysioTherapyAppointmentScreen(std::optional<PhysioTherapyModelDemoModel> plan,
@@ -415,6 +440,7 @@ void PhysioTherapyAppointmentScreen::build(QVBoxLayout* column, QWidget* content
 }
 
 void PhysioTherapyAppointmentScreen::render() {
+    serviceTabs_->select(provider_->selectedServiceId());
     for (int i = 0; i < int(dayCards_.size()); ++i) {
         dayCards_[std::size_t(i)]->setEntries(provider_->days()[std::size_t(i)].entries);
         slotCards_[std::size_t(i)]->setChosen(QString::fromStdString(provider_->chosenTime(i)));

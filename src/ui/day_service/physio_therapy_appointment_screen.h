@@ -139,6 +139,8 @@ class PhysioTherapyServiceTabBar : public QTabBar {
 public:
     PhysioTherapyServiceTabBar(std::function<void(const std::string& id)> onTap, const std::vector<Service>& services,
                                QWidget* parent = nullptr);
+    // Shows the tab of that service as the current one, without a tap; another id changes nothing.
+    void select(const std::string& id);
 
 private:
     std::vector<std::string> ids_;

@@ -1,5 +1,6 @@
 #include "ui/day_service/physio_therapy_dashboard_screen.h"
 
+#include <cstdint>
 #include <utility>
 
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 // yet, so the cards show a dash, the grid is empty and the screen says its figures are samples.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 

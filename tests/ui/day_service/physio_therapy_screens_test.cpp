@@ -15,6 +15,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/router.h"
+#include "core/app/table/table_meta.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/day_service/physio_therapy.h"
@@ -155,6 +156,10 @@ TEST_F(PhysioTherapyScreensTest, ASlotPlacesTheSelectedServiceOverItsDaysAndMark
     ASSERT_TRUE(test::waitFor([&] { return screen->dayCards()[1]->timeLines().size() == 1; }));
     EXPECT_EQ(screen->dayCards()[1]->timeLines(), QStringList{"10:20 Occupational Therapy"});
     EXPECT_EQ(screen->dayCards()[0]->timeLines(), QStringList{"09:00 Physiotherapy"});
+    // The tab bar follows the selected service however it was chosen.
+    screen->provider()->onChangeService("3");
+    test::settle();
+    EXPECT_EQ(screen->serviceTabs()->currentIndex(), 2);
 }
 
 TEST_F(PhysioTherapyScreensTest, AMidnightStartOffersSlotsFromMidnightToTwentyToTen) {
