@@ -330,7 +330,10 @@ void PhysioTherapyAppointmentUpdateProvider::initForm() {
 }
 
 void PhysioTherapyAppointmentUpdateProvider::onChangeValues(const PhysioFieldValues& values) {
-    for (const auto& [id, text] : values) values_[id] = text;
+    for (const auto& [id, text] : values) {
+        const auto code = id == physio_form::kWardType ? physio_form::wardTypeCode(text) : std::nullopt;
+        values_[id] = code ? QString::fromStdString(*code) : text;
+    }
     if (values_.count(physio_form::kStartDate) && values_.count(physio_form::kEndDate)) {
         if (const auto length = physio_form::inclusiveLength(values_[physio_form::kStartDate],
                                                               values_[physio_form::kEndDate])) {

@@ -274,6 +274,8 @@ TEST_F(PhysioTherapyListTest, TheUpdateDialogStartsFromThePlanAndCountsBothEnds)
                            {F::kEndDate, QStringLiteral("2026-03-05 00:00:00.000")}});
     EXPECT_EQ(update.lengthText(), QStringLiteral("1"));
     EXPECT_EQ(update.values().at(F::kLength), QStringLiteral("1"));
+    update.onChangeValues({{F::kWardType, QStringLiteral("1")}});
+    EXPECT_EQ(update.values().at(F::kWardType), QStringLiteral("TRADITIONAL_MEDICINE"));
     update.onAddMoreService();
     EXPECT_EQ(update.serviceRows().size(), 4u);
     EXPECT_TRUE(update.serviceRows()[3].service.isEmpty());
