@@ -92,6 +92,10 @@ QUEUE_ROOMS = [("qr-opd-1", "Дотрын кабинетын дараалал", 
 # catalogue (lab_analyzes.json) an order of the service makes its specimen's lines of.
 LAB_SERVICES = [("svc-lab-bio", "Биохимийн шинжилгээ", 25000.0, "lty-1", "lsa-1", "ltu-3", "leq-1", ["ana-glu", "ana-chol", "ana-cre"]),
                 ("svc-lab-cbc", "Цусны дэлгэрэнгүй шинжилгээ", 18000.0, "lty-2", "lsa-2", "ltu-1", "leq-2", ["ana-hb", "ana-wbc"])]
+# The physiotherapy services (service type 11), which the physiotherapy enrolment suggests.
+PHYSIO_SERVICE_TYPE = {"id": "11", "name": "Физик эмчилгээ", "voided": False}
+PHYSIO_SERVICES = [("svc-physio-massage", "Эмчилгээний иллэг", 20000.0), ("svc-physio-exercise", "Эмчилгээний дасгал", 15000.0),
+                   ("svc-physio-heat", "Дулаан эмчилгээ", 12000.0)]
 AGENCIES = [{"id": "ins-emd", "name": "Эрүүл мэндийн даатгалын сан", "phoneNumber": "1800-1212", "voided": False},
             {"id": "ins-mandal", "name": "Мандал даатгал", "phoneNumber": "7511-8888", "voided": False},
             {"id": "ins-bodi", "name": "Бодь даатгал", "phoneNumber": "7000-5050", "voided": False}]
@@ -629,6 +633,9 @@ def main():
                       practitioners=[], specialities=[], labTypeId=lab_type, sampleId=sample, tubeId=tube,
                       equipmentId=device, labAnalyzeIds=analyses)
                  for i, n, fee, lab_type, sample, tube, device, analyses in LAB_SERVICES]
+    services += [dict(id=i, code=i.upper(), name=n, baseType="OUTPATIENT", price=fee, emd=False, status="ACTIVE", voided=False,
+                      practitioners=[], specialities=[], serviceType=PHYSIO_SERVICE_TYPE)
+                 for i, n, fee in PHYSIO_SERVICES]
     # Half-hour slots of the two doctors, today from 9 to 17, with their doctor and room as the
     # server joins them.
     location_of = {loc["id"]: loc for loc in LOCATIONS}

@@ -10,6 +10,7 @@
 #include "ui/day_service/day_service_screen.h"
 #include "ui/day_service/physio_therapy_appointment_screen.h"
 #include "ui/day_service/physio_therapy_dashboard_screen.h"
+#include "ui/day_service/physio_therapy_patient_list_screen.h"
 #include "ui/day_service/preventive_enroll_patient_dialog.h"
 #include "ui/frame/screen_registry.h"
 
@@ -41,6 +42,7 @@ void registerDayServiceScreens(ScreenRegistry& screens) {
     screens.addPlain<DayServicePatientListScreen>(Screen::DayServicePatientListScreen);
     screens.addPlain<DayServiceQueueScreen>(Screen::DayServiceQueueScreen);
     screens.addPlain<PhysioTherapyDashboardScreen>(Screen::PhysioTherapyDashboardScreen);
+    screens.addPlain<PhysioTherapyPatientListScreen>(Screen::PhysioTherapyPatientListScreen);
     screens.addRouted<PhysioAppointmentArgs>(Screen::PhysioTherapyAppointmentScreen,
                                              [](const PhysioAppointmentArgs& args, QWidget* parent) {
                                                  std::optional<PhysioTherapyModelDemoModel> plan;
