@@ -55,7 +55,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/physio-therapy-appointment", Screen::PhysioTherapyAppointmentScreen},
         {"/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen},
         {"/diet/dietRoom", Screen::DietRoom},
-        {"/diet/adviceList", Screen::DietAdviceList},
         {"/dummy", Screen::AppNotfound},
         {"/report-dashboard", Screen::ReportDashboardScreen},
     };
