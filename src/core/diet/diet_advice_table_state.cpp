@@ -43,14 +43,14 @@ TableColumns adviceColumns(DietAdviceTableState* state) {
     const QPointer<DietAdviceTableState> self(state);
     using T = EnumTableColumnType;
     AppTableColumnMeta gender = recordColumn<P>(
-        "patient/gender", "Gender", [](const P& p) { return patientText(p, &Patient::gender); }, T::string, 80);
+        "patient/gender", "Gender", [](const P& p) { return patientText(p, &Patient::gender); }, T::string, 96);
     gender.labels = genderMap();
     AppTableColumnMeta by = recordColumn<P>("discontinuedBy", "Discontinued_by",
                                             [](const P& p) { return DietAdviceTableState::discontinuedByName(p); });
     // The cell shows a name; the stored value is an id.
     by.disableSearch = true;
     return {
-        {1, recordColumn<P>("startDate", "Date", &P::startDate, T::date, 100)},
+        {1, recordColumn<P>("startDate", "Date", &P::startDate, T::date, 110)},
         {2, recordColumn<P>("patient/code", "Patient_ID", [](const P& p) { return patientText(p, &Patient::code); },
                             T::string, 100)},
         {3, recordColumn<P>("patient/fullName", "Patient_name",

@@ -3,6 +3,7 @@
 #include "core/app/app_providers.h"
 #include "core/app/screen_names.h"
 #include "ui/diet/add_diet_advice.h"
+#include "ui/diet/diet_advice_sections.h"
 #include "ui/diet/diet_admin_screen.h"
 #include "ui/diet/diet_advice_list.h"
 #include "ui/diet/diet_calendar.h"

@@ -1,8 +1,10 @@
 #include "ui/diet/nutrition_dialogs.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -16,6 +18,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/pop_ups.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/table_pagination.h"
 #include "ui/common/text_controller.h"
 #include "ui/diet/diet_advice_sections.h"
 
@@ -94,7 +97,11 @@ void NutritionPlanDialog::render() {
     column->addWidget(new DietAdviceDetailsFilled(state_.plan(), sections));
     sections_ = sections;
     addChild(sections);
-    fitBodyToContent();
+    // Once the sections are laid out, the body grows to show them whole.
+    const QPointer<NutritionPlanDialog> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->fitBodyToContent();
+    });
 }
 
 // --- the logs
@@ -107,12 +114,19 @@ NutritionLogDialog::NutritionLogDialog(std::string patientId, QWidget* parent)
     satisfaction_ = new TextController({}, this);
     connect(comment_, &TextController::changed, this, [this](const QString& t) { state_.setComment(t); });
     connect(satisfaction_, &TextController::changed, this, [this](const QString& t) { state_.setSatisfaction(t); });
+    // Wide enough for the five columns.
+    setBodyWidthFactor(0.7);
     const QPointer<NutritionLogDialog> self(this);
+    meta_ = HIS_LOCAL::logMeta([self] {
+        if (self) self->onAddLog();
+    });
+    meta_->onChangePage = [self](int page) {
+        if (!self) return;
+        self->page_ = page;
+        self->render();
+    };
     AppTable::Options options;
-    table_ = new AppTable(HIS_LOCAL::logMeta([self] {
-                              if (self) self->onAddLog();
-                          }),
-                          std::move(options), body());
+    table_ = new AppTable(meta_, std::move(options), body());
     table_->setObjectName(QStringLiteral("nutritionLogGrid"));
     addChild(table_);
     connect(&state_, &NutritionLogState::changed, this, &NutritionLogDialog::render);
@@ -138,9 +152,19 @@ void NutritionLogDialog::showEvent(QShowEvent* event) {
 
 void NutritionLogDialog::render() {
     if (!table_) return;
+    const int count = static_cast<int>(state_.logs().size());
+    const int perPage = meta_->itemCount > 0 ? meta_->itemCount : 10;
+    const int pages = std::max(1, (count + perPage - 1) / perPage);
+    page_ = std::clamp(page_, 0, pages - 1);
+    meta_->page = page_;
+    meta_->totalCount = count;
+    meta_->totalPage = pages;
     TableRows rows;
-    for (const DietaryLogModel& log : state_.logs()) rows.push_back(TableRow::of(log));
+    for (int i = page_ * perPage; i < std::min(count, (page_ + 1) * perPage); ++i)
+        rows.push_back(TableRow::of(state_.logs()[static_cast<std::size_t>(i)]));
     table_->setRows(std::move(rows));
+    // The pager follows the grid's own notices only; these totals are the dialog's.
+    if (TablePagination* pager = table_->pagination()) pager->refresh();
     if (popup_)
         if (auto* okay = popup_->findChild<AppSolidButton*>(QStringLiteral("popupConfirm")))
             okay->setButtonEnabled(!state_.saving());

@@ -4,6 +4,7 @@
 // the advice section, the loading animation until it is read) and one patient's dietary logs with
 // the pop-up that adds an entry.
 
+#include <memory>
 #include <string>
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 namespace his {
 
 class AppLoadingAnimation;
+struct AppTableMeta;
 class AppTable;
 class CustomSmallPopUp;
 class TextController;
@@ -58,6 +60,8 @@ private:
     void render();
 
     NutritionLogState state_;
+    std::shared_ptr<AppTableMeta> meta_;
+    int page_ = 0;  // the grid's page of the loaded logs, ten a page
     QPointer<AppTable> table_;
     QPointer<CustomSmallPopUp> popup_;
     TextController* category_ = nullptr;

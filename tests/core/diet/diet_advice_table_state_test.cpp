@@ -16,6 +16,7 @@
 #include "core/diet/diet_advice_table_state.h"
 #include "core/diet/nutrition_dialog_states.h"
 #include "core/store/hive_qor_impl.h"
+#include "core/store/injector.h"
 #include "core/store/shared_pref.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -46,7 +47,7 @@ protected:
         prefs().setLoggedInUser(Json{{"practitionerId", practitionerId}, {"exp", 4102444800}});
     }
     test::RecordingPopupPort popups;
-    ScopedTimeZone tz{"Asia/Ulaanbaatar"};
+    test::ScopedTimeZone tz{"Asia/Ulaanbaatar"};
 };
 
 TEST_F(DietAdviceTableStateTest, TheGridSendsItsFilterToThePlanSearchAndReadsThePlansKeys) {
