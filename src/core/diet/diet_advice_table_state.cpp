@@ -16,6 +16,7 @@
 #include "core/directory/practitioner.h"
 #include "core/net/crud_context.h"
 #include "core/net/guarded_reply.h"
+#include "core/net/reply_message.h"
 #include "core/store/injector.h"
 #include "core/store/status_tables.h"
 
@@ -159,8 +160,7 @@ QCoro::Task<bool> DietAdviceTableState::updateNutritionPlan(NutritionPlan plan) 
     discontinuing_ = false;
     if (!reply.isSuccess) {
         emit changed();
-        const std::string message = reply.bodyMessage().value_or("");
-        (void)Ports::popup().error(message.empty() ? QStringLiteral("Failed") : QString::fromStdString(message));
+        (void)Ports::popup().error(bodyMessageOr(reply, QStringLiteral("Failed")));
         co_return false;
     }
     ++reloadCount_;

@@ -8,6 +8,7 @@
 #include "core/base/list_response.h"
 #include "core/diet/diet_repo.h"
 #include "core/net/guarded_reply.h"
+#include "core/net/reply_message.h"
 
 namespace his {
 
@@ -80,8 +81,7 @@ QCoro::Task<bool> NutritionLogState::addLog() {
     saving_ = false;
     emit changed();
     if (!reply.isSuccess) {
-        const std::string message = reply.bodyMessage().value_or("");
-        (void)Ports::popup().error(message.empty() ? QStringLiteral("Failed") : QString::fromStdString(message));
+        (void)Ports::popup().error(bodyMessageOr(reply, QStringLiteral("Failed")));
         co_return false;
     }
     emit saved();

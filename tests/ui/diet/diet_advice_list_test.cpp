@@ -189,3 +189,23 @@ TEST_F(DietAdviceListTest, AnAddedLogIsSentAtOkayAndARefusalKeepsThePopUpAndItsT
 }
 
 } // namespace diet_advice_list_test
+
+namespace diet_advice_list_test {
+
+// The dialog holds up to a hundred logs and shows them ten a page.
+TEST_F(DietAdviceListTest, TheLogsArePagedTenAtATime) {
+    std::string logs = R"({"data":[)";
+    for (int i = 0; i < 12; ++i) logs += (i ? "," : "") + std::string(R"({"id":"l)") + std::to_string(i) + R"(","patientId":"p1"})";
+    stub->on("POST", "/diet/dietary_logs/search", StubReply::json(logs + "]}"));
+    click(button(0, kLogs));
+    auto* dialog = shown<NutritionLogDialog>("nutritionLogDialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::waitFor([&] { return dialog->table()->model().rowCount() == 10; }, 5000));
+    EXPECT_EQ(dialog->table()->holder().meta().totalCount, std::optional<int>(12));
+    ASSERT_TRUE(dialog->table()->holder().meta().onChangePage);
+    dialog->table()->holder().meta().onChangePage(1);
+    test::settle();
+    EXPECT_EQ(dialog->table()->model().rowCount(), 2);
+}
+
+} // namespace diet_advice_list_test
