@@ -40,6 +40,8 @@ AppTableColumnMeta actionColumn(std::function<void(const P&)> onTap) {
     return column;
 }
 
+// The date, patient id and gender columns are wide enough for "2026-12-18" and for the Mongolian
+// heading and labels.
 TableColumns adviceColumns(DietAdviceTableState* state) {
     const QPointer<DietAdviceTableState> self(state);
     using T = EnumTableColumnType;
@@ -53,7 +55,7 @@ TableColumns adviceColumns(DietAdviceTableState* state) {
     return {
         {1, recordColumn<P>("startDate", "Date", &P::startDate, T::date, 110)},
         {2, recordColumn<P>("patient/code", "Patient_ID", [](const P& p) { return patientText(p, &Patient::code); },
-                            T::string, 100)},
+                            T::string, 130)},
         {3, recordColumn<P>("patient/fullName", "Patient_name",
                             [](const P& p) { return p.patient ? p.patient->fullName() : std::string(); })},
         {5, recordColumn<P>("patient/age", "Age",
