@@ -55,7 +55,7 @@ TableColumns adviceColumns(DietAdviceTableState* state) {
     return {
         {1, recordColumn<P>("startDate", "Date", &P::startDate, T::date, 110)},
         {2, recordColumn<P>("patient/code", "Patient_ID", [](const P& p) { return patientText(p, &Patient::code); },
-                            T::string, 130)},
+                            T::string, 170)},
         {3, recordColumn<P>("patient/fullName", "Patient_name",
                             [](const P& p) { return p.patient ? p.patient->fullName() : std::string(); })},
         {5, recordColumn<P>("patient/age", "Age",
