@@ -44,7 +44,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
-        {"/diet/adviceList", Screen::DietAdviceList},
         {"/dummy", Screen::AppNotfound},
     };
     const std::vector<PendingRoute> pending = pendingRoutes();

@@ -1495,7 +1495,35 @@ def main():
                            enumerate(["Дотрын тасгийн хоолны цех", "Мэс заслын тасгийн хоолны цех", "Хүүхдийн тасгийн хоолны цех"])]
     files["diet_rooms"] = [dict(id=f"droom-{i + 1}", name=n, **diet_stamp) for i, n in
                            enumerate(["Хоолны өрөө 1", "Хоолны өрөө 2", "Тусгай хоолны өрөө"])]
-    files["nutrition_plans"] = []
+    # The nutrition plans of three stays (two open, one discontinued by another dietitian), with the
+    # patient, meal category, ward, room and bed the list shows, and one patient's dietary logs.
+    categories_by_id = {c["id"]: c for c in food_categories}
+    plans = []
+    for i, (admission, category, status) in enumerate(zip(admissions[:3], ["fcat-1", "fcat-2", "fcat-1"],
+                                                          ["OPEN", "OPEN", "DISCONTINUED"])):
+        bed = admission["bed"]
+        stopped = status == "DISCONTINUED"
+        plans.append(dict(
+            id=f"np-{i + 1}", patientId=admission["patientId"], patient=dict(admission["patient"]),
+            visitId=admission["visitId"], categoryId=category,
+            foodCategory={k: categories_by_id[category][k] for k in ("id", "name", "type")},
+            startDate=f"{{{{today-{3 + i}}}}}", endDate=f"{{{{today+{4 + i}}}}}", frequency=["3", "5", "4"][i],
+            feedingType=["Амаар", "Зөөлөн хоол", "Амаар"][i], assistanceNeed=i == 1,
+            wardId=bed["ward"]["id"], ward=dict(bed["ward"]), roomId=bed["room"]["id"], room=dict(bed["room"]),
+            bedId=bed["id"], bed={"id": bed["id"], "name": bed["code"]},
+            instructions=["Давс багатай", "Зөөлөн, бутлсан хоол", "Сахаргүй"][i],
+            restrictions=["Тослог хоолгүй", "Халуун ногоогүй", "Чихэргүй"][i], status=status,
+            discontinueDate="{{today-1}}T10:20:00" if stopped else None, discontinuedBy="pr-3" if stopped else None,
+            creatorUserId="pr-1", **({"modifierUserId": "pr-3"} if stopped else {}), **diet_stamp))
+    files["nutrition_plans"] = plans
+    first = admissions[0]
+    files["dietary_logs"] = [dict(id=f"dlog-{i + 1}", patientId=first["patientId"], dateLogged=f"{{{{today-{d}}}}}T{t}",
+                                  mealType=m, comments=c, satisfaction=sat, dateCreated=f"{{{{today-{d}}}}}T{t}",
+                                  voided=False)
+                             for i, (d, t, m, c, sat) in enumerate([
+                                 (2, "08:40:00", "Дотрын тасаг", "Өглөөний цайгаа бүтэн уусан", "Сайн"),
+                                 (2, "13:10:00", "Дотрын тасаг", "Шөлөө хагас идсэн", "Дунд"),
+                                 (1, "12:50:00", "Дотрын тасаг", "Хоолоо бүгдийг идсэн", "Маш сайн")])]
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -40,7 +40,8 @@ void NutritionPlan::describe(Schema<NutritionPlan>& s) {
         .field("restrictions", &N::restrictions)
         .field("status", &N::status)
         .field("discontinueDate", &N::discontinueDate)
-        .field("discontinuedBy", &N::discontinuedBy);
+        .field("discontinuedBy", &N::discontinuedBy)
+        .readOnly("visitId", &N::visitId);
 }
 
 NutritionPlan NutritionPlan::fromJson(const Json& json) {

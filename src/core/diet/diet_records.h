@@ -56,6 +56,7 @@ struct NutritionPlan : BaseTableVoid {
     std::optional<std::string> status;  // "OPEN" or "DISCONTINUED"
     std::optional<std::string> discontinueDate;
     std::optional<std::string> discontinuedBy;
+    std::optional<std::string> visitId;  // read, never written: the discontinue sends it back
 };
 
 // One food item planned for one meal of one day.

@@ -14,6 +14,7 @@
 #include "ui/theme/care_plan_palette.h"
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/chatter_palette.h"
+#include "ui/theme/diet_advice_palette.h"
 #include "ui/theme/diet_settings_palette.h"
 #include "ui/theme/emergency_dashboard_palette.h"
 #include "ui/theme/fhir_slot_palette.h"
@@ -140,6 +141,8 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, chatter::brand, text, reads),
         HIS_PAIR(&Tokens::surface, chatter::newValue, text, asGiven),
         HIS_PAIR(&Tokens::surface, chatter::fieldLabel, text, reads),
+        HIS_PAIR(&Tokens::surface, dietAdvice::discontinue, text, asGiven),
+        HIS_PAIR(&Tokens::surface, dietAdvice::open, text, reads),
         HIS_PAIR(&Tokens::surface, dietSettings::change, text, reads),
         HIS_PAIR(&Tokens::surface, dietSettings::remove, text, asGiven),
         HIS_PAIR(fhirSlot::chosenFill, fhirSlot::onChosen, text, reads),
