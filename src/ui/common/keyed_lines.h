@@ -32,4 +32,12 @@ void syncKeyedLines(std::map<int, Line>& lines, const std::vector<Row>& rows, QV
     }
 }
 
+// The line of the row at `index`, or none when there is no such row or it has no line yet.
+template <class Line, class Row>
+const Line* keyedLineAt(const std::map<int, Line>& lines, const std::vector<Row>& rows, int index) {
+    if (index < 0 || std::size_t(index) >= rows.size()) return nullptr;
+    const auto at = lines.find(rows[std::size_t(index)].key);
+    return at == lines.end() ? nullptr : &at->second;
+}
+
 } // namespace his

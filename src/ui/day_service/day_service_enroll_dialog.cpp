@@ -148,10 +148,8 @@ void DayServiceEnrollPatientListTile::render() {
 }
 
 AppFormGenerator* DayServiceEnrollPatientListTile::rowForm(int row) const {
-    const auto& rows = provider_.rows();
-    if (row < 0 || std::size_t(row) >= rows.size()) return nullptr;
-    const auto at = lines_.find(rows[std::size_t(row)].key);
-    return at == lines_.end() ? nullptr : at->second.form;
+    const auto* line = keyedLineAt(lines_, provider_.rows(), row);
+    return line ? line->form : nullptr;
 }
 
 // --- the dialog

@@ -243,10 +243,8 @@ void PhysioTherapyEnrollPatientListTile::render() {
 }
 
 AppFormGenerator* PhysioTherapyEnrollPatientListTile::rowForm(int row) const {
-    const auto& rows = provider_.serviceRows();
-    if (row < 0 || std::size_t(row) >= rows.size()) return nullptr;
-    const auto at = lines_.find(rows[std::size_t(row)].key);
-    return at == lines_.end() ? nullptr : at->second.form;
+    const auto* line = keyedLineAt(lines_, provider_.serviceRows(), row);
+    return line ? line->form : nullptr;
 }
 
 QCoro::Task<void> PhysioTherapyEnrollPatientListTile::enroll() {
