@@ -369,6 +369,12 @@ TEST_F(LabAnalyzeDetailDialogTest, ThePanicPanelShowsTheNewestRecordAndSavesBoth
     EXPECT_EQ(reopened->lowField()->text(), "2.1");
     EXPECT_EQ(reopened->highField()->text(), "25.51");
 
+    // A refused save shows the server's message.
+    stub->on("POST", kPanicCreate, StubReply::json(R"({"message":"Limits overlap"})", 400));
+    click(reopened->saveButton());
+    EXPECT_EQ(popups.shown.back().kind, "error");
+    EXPECT_EQ(popups.shown.back().text, "Limits overlap");
+
     // A failed search leaves both fields empty.
     stub->on("POST", kPanicSearch, StubReply::json(R"({"message":"down"})", 500));
     auto* failed = embed(analysis("a1", "TEXT"))->panicPanel();

@@ -103,7 +103,9 @@ QCoro::Task<void> LabAnalyzeInputPanicReference::save() {
     if (!ticket) co_return;
     if (!reply.isSuccess) {
         const bool told = reply.message && !reply.message->empty();
-        co_await Ports::popup().error(told ? QString::fromStdString(*reply.message) : QStringLiteral("Failed"));
+        // Named first: g++ 12 destroys a ?: temporary twice inside a co_await argument.
+        const QString text = told ? QString::fromStdString(*reply.message) : QStringLiteral("Failed");
+        co_await Ports::popup().error(text);
         co_return;
     }
     if (onCreated_ && reply.result) onCreated_(*reply.result);
