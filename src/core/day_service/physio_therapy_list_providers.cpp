@@ -18,7 +18,8 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr std::int64_t kDayMicros = 86'400'000'000LL;
-constexpr const char* kKeptHere = "Kept_on_this_screen_only";
+// Said instead of a success: nothing of these screens is stored.
+constexpr const char* kKeptHere = "Physio_kept_while_open";
 constexpr const char* kTooShort = "Day_count_should_be_less_than_or_equal_to_length_of_duration";
 
 QString todayText() { return QString::fromStdString(Clock::now().toDateString()); }
@@ -104,7 +105,7 @@ PhysioTherapyEnrollPatientProvider::PhysioTherapyEnrollPatientProvider(std::vect
 bool PhysioTherapyEnrollPatientProvider::enroll(int index) {
     if (index < 0 || std::size_t(index) >= patients_.size()) return false;
     // The plan goes to the planner; nothing is stored anywhere.
-    (void)Ports::popup().success(QString::fromLatin1(HIS_LOCAL::kKeptHere));
+    Ports::popup().info(QString::fromLatin1(HIS_LOCAL::kKeptHere));
     patients_.erase(patients_.begin() + index);
     emit changed();
     return true;
@@ -239,7 +240,7 @@ void PhysioTherapyAppointmentListProvider::save(const std::string& status) {
     if (!selected_) return;
     if (PhysioTherapy* row = rowWithId(selected_->id)) row->status = status;
     selected_.reset();
-    (void)Ports::popup().success(QString::fromLatin1(HIS_LOCAL::kKeptHere));
+    Ports::popup().info(QString::fromLatin1(HIS_LOCAL::kKeptHere));
     emit changed();
 }
 
@@ -271,7 +272,7 @@ bool PhysioTherapyAppointmentListProvider::addNewAppointment(const Json& values)
         row->id = highest + 1;
     }
     rows_.push_back(std::move(*row));
-    (void)Ports::popup().success(QString::fromLatin1(HIS_LOCAL::kKeptHere));
+    Ports::popup().info(QString::fromLatin1(HIS_LOCAL::kKeptHere));
     emit changed();
     return true;
 }
@@ -285,7 +286,7 @@ bool PhysioTherapyAppointmentListProvider::updateAppointment(const std::string& 
     row->id = found->id;
     *found = std::move(*row);
     if (selected_ && selected_->id == found->id) selected_ = *found;
-    (void)Ports::popup().success(QString::fromLatin1(HIS_LOCAL::kKeptHere));
+    Ports::popup().info(QString::fromLatin1(HIS_LOCAL::kKeptHere));
     emit changed();
     return true;
 }
@@ -295,7 +296,7 @@ bool PhysioTherapyAppointmentListProvider::cancelTherapy(const PhysioTherapy& ro
     if (!kept) return false;
     kept->status = status;
     if (selected_ && selected_->id == kept->id) selected_ = *kept;
-    (void)Ports::popup().success(QString::fromLatin1(HIS_LOCAL::kKeptHere));
+    Ports::popup().info(QString::fromLatin1(HIS_LOCAL::kKeptHere));
     emit changed();
     return true;
 }

@@ -57,8 +57,8 @@ public:
     explicit PhysioTherapyEnrollPatientProvider(std::vector<Patient> patients, QObject* parent = nullptr);
 
     const std::vector<Patient>& patients() const { return patients_; }
-    // Says the patient is enrolled, takes the patient at `index` off the list and notifies; false
-    // for an index out of range (nothing changes).
+    // Says the plan is kept only while the planner is open, takes the patient at `index` off the
+    // list and notifies; false for an index out of range (nothing changes).
     bool enroll(int index);
 
 signals:

@@ -4,6 +4,7 @@
 // their screen and keep everything on the workstation: nothing is loaded or sent.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,24 +17,29 @@
 namespace his {
 
 // The dashboard: its day, its ward tab, its numbers and its patients. No source of the numbers
-// or the patients exists, so the numbers stay absent (the cards show a dash) and the patients
-// empty; the day and the tab only change what is shown.
+// or the patients exists: the numbers start at 0 and each switch to another tab draws three
+// sample numbers (0 to 29) from the random source; the patients stay empty.
 class PhysioTherapDashboardProvider : public QObject {
     Q_OBJECT
 public:
     static constexpr std::int64_t kDaySeconds = 86400;
+    static constexpr int kSampleBound = 30;  // sample numbers are below this
+    // A whole number from 0 to bound - 1.
+    using RandomSource = std::function<int(int bound)>;
 
-    // The day is now; the first tab.
+    // The day is now; the first tab; without a source, the application's random generator.
     explicit PhysioTherapDashboardProvider(QObject* parent = nullptr);
+    explicit PhysioTherapDashboardProvider(RandomSource random, QObject* parent = nullptr);
 
     const DateTime& date() const { return date_; }
     int tab() const { return tab_; }
-    const std::optional<PhysioDashboardCount>& counts() const { return counts_; }
+    const PhysioDashboardCount& counts() const { return counts_; }
     const std::vector<LocalPatient>& patients() const { return patients_; }
 
     // Runs onTabChange with the current tab (which changes nothing).
     void onInit();
-    // Another tab becomes the current one and notifies; the current tab changes nothing.
+    // Another tab becomes the current one with three new sample numbers and notifies; the
+    // current tab changes nothing.
     void onTabChange(int index);
     // Stores the day, runs onInit and notifies.
     void onChangeDate(const DateTime& date);
@@ -42,9 +48,12 @@ signals:
     void changed();
 
 private:
+    int sample();
+
+    RandomSource random_;
     DateTime date_;
     int tab_ = 0;
-    std::optional<PhysioDashboardCount> counts_;
+    PhysioDashboardCount counts_;
     std::vector<LocalPatient> patients_;
 };
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -25,13 +26,12 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr const char* kCardPicture = "assets/svg/appointments/calendar-appointment.svg";
-const QString kNoFigure = QStringLiteral("—");
-
-// The translation with its first letter in upper case and the rest in lower case.
+// The translation with each word's first letter in upper case and the rest in lower case.
 QString capitalised(const char* key) {
-    const QString text = translate(key);
-    if (text.isEmpty()) return text;
-    return text.left(1).toUpper() + text.mid(1).toLower();
+    QStringList words = translate(key).split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (!word.isEmpty()) word = word.left(1).toUpper() + word.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
 }
 
 TextCodeTable dayStatusLabels() {
@@ -54,9 +54,6 @@ AppTableColumnMeta dayStatusColumn(const char* label) {
     return column;
 }
 
-QString figure(const std::optional<PhysioDashboardCount>& counts, std::int64_t PhysioDashboardCount::* member) {
-    return counts ? QString::number((*counts).*member) : kNoFigure;
-}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -131,8 +128,9 @@ PhysioTherapyDashboardScreen::PhysioTherapyDashboardScreen(QWidget* parent) : QW
     inner->setSpacing(t.space.md);
     tabs_ = new PhysioTherapyTabBar([this](int index) { provider_.onTabChange(index); }, body);
     inner->addWidget(tabs_, 0, Qt::AlignLeft);
-    // No source feeds the figures or the grid: the screen says so.
-    auto* sample = new QLabel(translate("Sample_data"), body);
+    // No source feeds the figures or the grid: the numbers are drawn at random, and the screen
+    // says so.
+    auto* sample = new QLabel(translate("Physio_sample_figures"), body);
     sample->setObjectName(QStringLiteral("physioTherapySampleData"));
     sample->setWordWrap(true);
     inner->addWidget(sample);
@@ -173,7 +171,7 @@ QWidget* PhysioTherapyDashboardScreen::buildCards(QWidget* parent) {
         InfoCardStyle style;
         style.iconTint = cards[i].tint;
         auto* info = new InfoCard(translate(cards[i].titleKey), QString::fromLatin1(HIS_LOCAL::kCardPicture),
-                                  HIS_LOCAL::kNoFigure, QString(), style, box);
+                                  QStringLiteral("0"), QString(), style, box);
         info->setObjectName(QStringLiteral("physioTherapyCard%1").arg(i));
         flow->addWidget(info);
         cards_[i] = info;
@@ -223,9 +221,9 @@ void PhysioTherapyDashboardScreen::render() {
         tabs_->setCurrentIndex(provider_.tab());
     }
     const auto& counts = provider_.counts();
-    cards_[0]->setValue(HIS_LOCAL::figure(counts, &PhysioDashboardCount::enrolledTotal));
-    cards_[1]->setValue(HIS_LOCAL::figure(counts, &PhysioDashboardCount::newPatients));
-    cards_[2]->setValue(HIS_LOCAL::figure(counts, &PhysioDashboardCount::discharged));
+    cards_[0]->setValue(QString::number(counts.enrolledTotal));
+    cards_[1]->setValue(QString::number(counts.newPatients));
+    cards_[2]->setValue(QString::number(counts.discharged));
     TableRows rows;
     for (const LocalPatient& patient : provider_.patients()) rows.push_back(TableRow::of(patient));
     table_->setRows(std::move(rows));

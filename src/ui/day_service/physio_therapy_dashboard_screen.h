@@ -2,7 +2,8 @@
 
 // The physiotherapy dashboard ("/physio-therapy-dashboard"): a day stepper, the two ward tabs,
 // three number cards and the grid of the day's patients. Nothing feeds the numbers or the grid
-// yet, so the cards show a dash, the grid is empty and the screen says its figures are samples.
+// yet: the cards show sample numbers drawn at each switch of tab, the screen says they are
+// samples, and the grid is empty.
 
 #include <array>
 #include <cstdint>
@@ -43,7 +44,7 @@ private:
     DateChange* change_;
 };
 
-// The dashboard's two ward tabs, Rehabilitation and Traditional medicine; a tap hands the
+// The dashboard's two ward tabs, Rehabilitation and Traditional Medicine; a tap hands the
 // callback the tab's index.
 class PhysioTherapyTabBar : public QTabBar {
     Q_OBJECT

@@ -169,7 +169,8 @@ PhysioTherapyPatientInfoSidebar::PhysioTherapyPatientInfoSidebar(std::function<v
 void PhysioTherapyPatientInfoSidebar::showRow(const PhysioTherapy& row) {
     const std::optional<Patient>& patient = row.patient;
     avatar_->setImage(QString::fromStdString(patient ? patient->imagePath.value_or("") : std::string()));
-    name_->setText(patient ? QString::fromStdString(patient->fullName()).trimmed() : QStringLiteral("Patient name"));
+    const QString name = patient ? QString::fromStdString(patient->fullName()).trimmed() : QString();
+    name_->setText(name.isEmpty() ? QStringLiteral("Patient name") : name);
     rdNumber_->setText(QString::fromStdString(patient ? patient->rdNumber.value_or("") : std::string()));
     rdNumber_->setVisible(!rdNumber_->text().isEmpty());
     const QString age = patient && patient->age ? QString::number(*patient->age) : QString();

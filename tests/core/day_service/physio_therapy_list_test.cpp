@@ -186,8 +186,15 @@ TEST_F(PhysioTherapyListTest, EnrollingOnePatientRemovesOnlyThatPatient) {
     EXPECT_EQ(dialog.patients()[0].id.value_or(""), "p1");
     EXPECT_EQ(dialog.patients()[1].id.value_or(""), "p3");
     EXPECT_FALSE(dialog.enroll(5));
+    // Nothing is stored: an info, not a success.
     ASSERT_EQ(popups.shown.size(), 1u);
-    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Kept_on_this_screen_only"));
+    EXPECT_EQ(popups.shown[0].kind, "info");
+    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Physio_kept_while_open"));
+    // Enrolling the last patients leaves the dialog's list empty.
+    EXPECT_TRUE(dialog.enroll(1));
+    EXPECT_TRUE(dialog.enroll(0));
+    EXPECT_TRUE(dialog.patients().empty());
+    EXPECT_FALSE(dialog.enroll(0));
 }
 
 Json rowJson(std::int64_t id, const char* patientId, const char* status = nullptr) {
@@ -234,8 +241,8 @@ TEST_F(PhysioTherapyListTest, TheListAddsEditsAndSetsStatusesOnItsOwnRows) {
     EXPECT_TRUE(list.cancelTherapy(list.rows()[2], his::PhysioTherapyAppointmentListProvider::kFinished));
     EXPECT_EQ(list.rows()[2].status.value_or(""), "FINISHED");
     for (const auto& popup : popups.shown) {
-        EXPECT_EQ(popup.kind, "success");
-        EXPECT_EQ(popup.text, QStringLiteral("Kept_on_this_screen_only"));
+        EXPECT_EQ(popup.kind, "info");
+        EXPECT_EQ(popup.text, QStringLiteral("Physio_kept_while_open"));
     }
     EXPECT_TRUE(notes.entries.empty());
 }
@@ -281,6 +288,28 @@ TEST_F(PhysioTherapyListTest, TheUpdateDialogStartsFromThePlanAndCountsBothEnds)
     EXPECT_TRUE(update.serviceRows()[3].service.isEmpty());
     update.onUpdateService(3, {{F::kDay, QStringLiteral("2")}});
     EXPECT_EQ(update.serviceRows()[3].values.at(F::kDay), QStringLiteral("2"));
+}
+
+TEST_F(PhysioTherapyListTest, TheUpdateFormsLengthCountsBothEndsIntoTheLengthField) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* length;
+    };
+    const Case cases[] = {
+        {"2026-03-05 00:00:00.000", "2026-03-05 00:00:00.000", "1"},
+        {"2026-03-01 00:00:00.000", "2026-03-05 00:00:00.000", "5"},
+        {"2026-03-05 00:00:00.000", "2026-03-01 00:00:00.000", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.end);
+        his::PhysioTherapyAppointmentUpdateProvider update(his::samplePlan(patient("p1"), now));
+        update.onChangeValues({{F::kStartDate, QString::fromLatin1(c.start)}});
+        update.onChangeValues({{F::kEndDate, QString::fromLatin1(c.end)}});
+        EXPECT_EQ(update.lengthText(), QString::fromLatin1(c.length));
+        EXPECT_EQ(update.values().at(F::kLength), QString::fromLatin1(c.length));
+        EXPECT_EQ(update.values().at(F::kStartDate), QString::fromLatin1(c.start));
+    }
 }
 
 } // namespace physio_therapy_list_test

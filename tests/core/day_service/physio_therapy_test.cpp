@@ -1,7 +1,9 @@
 // The physiotherapy records and the state of the dashboard and the appointment planner: the
 // episode row's reading and key order, the sample plan, the dashboard's day and tab, and the
 // planner's placing of a service over the days of a plan.
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,12 @@ namespace {
 namespace physio_therapy_test {
 
 Json parsed(const char* text) { return his::parseJsonOrDiscarded(text); }
+
+using Figures = std::vector<std::int64_t>;
+
+Figures figures(const his::PhysioDashboardCount& counts) {
+    return {counts.enrolledTotal, counts.newPatients, counts.discharged};
+}
 
 std::vector<std::string> keysOf(const Json& map) {
     std::vector<std::string> keys;
@@ -115,25 +123,64 @@ TEST(PhysioTherapyTest, TheSamplePlanIsAWeekOfRehabilitationWithThreeServices) {
     EXPECT_FALSE(his::physioPlanFrom(QVariant()).has_value());
 }
 
-TEST(PhysioTherapyTest, TheDashboardShowsNoNumbersAndOnlyItsTabAndDayChange) {
+// Three draws per switch from a seeded generator, as the dashboard makes them.
+struct SeededDraws {
+    std::mt19937 engine{20260302};
+    int operator()(int bound) { return std::uniform_int_distribution<int>(0, bound + 9)(engine); }
+};
+
+TEST(PhysioTherapyTest, TheDashboardDrawsSampleFiguresOnlyWhenAnotherTabIsChosen) {
     const DateTime now = DateTime::local(2026, 3, 2, 10, 15);
     const his::ScopedClock clock(now);
-    his::PhysioTherapDashboardProvider dashboard;
+    // The source reaches past 29 at times: the figures stay within 0 to 29.
+    std::vector<int> asked;
+    SeededDraws draws;
+    his::PhysioTherapDashboardProvider dashboard([&](int bound) {
+        asked.push_back(bound);
+        return draws(bound);
+    });
     EXPECT_EQ(dashboard.date(), now);
     EXPECT_EQ(dashboard.tab(), 0);
-    EXPECT_FALSE(dashboard.counts().has_value());
+    EXPECT_EQ(figures(dashboard.counts()), (Figures{0, 0, 0}));
     EXPECT_TRUE(dashboard.patients().empty());
+    EXPECT_TRUE(asked.empty()) << "opening on the first tab draws nothing";
     QSignalSpy changed(&dashboard, &his::PhysioTherapDashboardProvider::changed);
+
     dashboard.onTabChange(0);
+    EXPECT_EQ(figures(dashboard.counts()), (Figures{0, 0, 0}));
     EXPECT_EQ(changed.count(), 0);
-    dashboard.onTabChange(1);
-    EXPECT_EQ(dashboard.tab(), 1);
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_FALSE(dashboard.counts().has_value());
+
+    std::vector<Figures> seen;
+    for (int tab : {1, 1, 0, 1}) {
+        const Figures before = figures(dashboard.counts());
+        const int notices = changed.count();
+        const bool another = tab != dashboard.tab();
+        dashboard.onTabChange(tab);
+        EXPECT_EQ(dashboard.tab(), tab);
+        if (!another) {
+            EXPECT_EQ(figures(dashboard.counts()), before) << "the same tab keeps its figures";
+            EXPECT_EQ(changed.count(), notices);
+            continue;
+        }
+        EXPECT_EQ(changed.count(), notices + 1);
+        for (std::int64_t figure : figures(dashboard.counts())) {
+            EXPECT_GE(figure, 0);
+            EXPECT_LE(figure, 29);
+        }
+        seen.push_back(figures(dashboard.counts()));
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0], seen[1]) << "switching away and back draws new figures";
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_EQ(asked, std::vector<int>(9, 30));
+
+    // A new day keeps the tab and its figures.
+    const Figures kept = figures(dashboard.counts());
     dashboard.onChangeDate(now.addSeconds(86400));
     EXPECT_EQ(dashboard.date(), DateTime::local(2026, 3, 3, 10, 15));
     EXPECT_EQ(dashboard.tab(), 1);
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(figures(dashboard.counts()), kept);
+    EXPECT_EQ(changed.count(), 4);
 }
 
 // A plan of `length` days from 08:00 with one service "s" on `dayCount` days.
@@ -184,6 +231,52 @@ TEST(PhysioTherapyPlannerTest, ASlotFillsTheFollowingDaysUpToTheServicesDayCount
     EXPECT_EQ(times(planner), (Times{"08:00", "09:20", "", "08:00", "", "", ""}));
     planner.onChangeSlot(5, slotText(5, 10, 0), true);
     EXPECT_EQ(times(planner), (Times{"08:00", "09:20", "", "08:00", "", "10:00", ""}));
+}
+
+// A step of a planner case: a slot at a clock time on a day, or the removal of a day's entry.
+struct PlannerStep {
+    int day;
+    int hour = -1;  // -1: remove the day's first entry
+    int minute = 0;
+};
+
+void run(his::PhysioTherapyAppointmentProvider& planner, const PlannerStep& step) {
+    if (step.hour < 0) planner.removeSlotItem(step.day, 0);
+    else planner.onChangeSlot(step.day, slotText(step.day, step.hour, step.minute), true);
+}
+
+// A 5-day plan with the service on 3 days. A day holds at most one entry of a service, so a slot
+// on a day that holds it changes that entry. The slot grid besides reserves the text "10", which
+// no slot has, and writes its date as "yyyy//MM/dd" where the day card writes "yyyy/MM/dd" (see
+// the screen tests).
+TEST(PhysioTherapyPlannerTest, AFiveDayPlanWithAThreeDayService) {
+    const PlannerStep remove2{1}, remove4{3}, remove5{4};
+    struct Case {
+        const char* name;
+        std::vector<PlannerStep> steps;
+        Times times;
+    };
+    const Case cases[] = {
+        {"08:00 on day 1 fills days 1 to 3", {{0, 8, 0}}, {"08:00", "08:00", "08:00", "", ""}},
+        {"then 09:20 on day 5 does nothing", {{0, 8, 0}, {4, 9, 20}}, {"08:00", "08:00", "08:00", "", ""}},
+        {"held on day 3 only, a slot on day 1 fills days 1 and 2 and day 3 keeps its time",
+         {{2, 11, 0}, remove4, remove5, {0, 8, 0}},
+         {"08:00", "08:00", "11:00", "", ""}},
+        {"days 1 to 3, day 2 removed: a slot on day 4 places day 4 only",
+         {{0, 8, 0}, remove2, {3, 9, 20}},
+         {"08:00", "", "08:00", "09:20", ""}},
+        {"a slot on the last day places it there and copies nothing", {{4, 9, 0}}, {"", "", "", "", "09:00"}},
+        {"a new time on a held day leaves the other days", {{0, 8, 0}, {1, 10, 40}}, {"08:00", "10:40", "08:00", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        his::PhysioTherapyAppointmentProvider planner(onePlan(5, 3));
+        for (const PlannerStep& step : c.steps) run(planner, step);
+        EXPECT_EQ(times(planner), c.times);
+        for (const his::Therapies& day : planner.days()) {
+            EXPECT_LE(day.entries.size(), 1u) << "one entry of the service a day";
+        }
+    }
 }
 
 TEST(PhysioTherapyPlannerTest, ARunStopsAtADayThatHoldsTheServiceAndAtThePlansEnd) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -193,10 +195,28 @@ TEST_F(PhysioTherapyListScreenTest, EnrollingOneTileCountsTheTypedDayAtOnceAndOp
     EXPECT_EQ(plan->services[0].dayCount, 1);
     EXPECT_EQ(plan->services[0].service.name.value_or(""), "Massage");
     ASSERT_FALSE(popups.shown.empty());
-    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Kept_on_this_screen_only"));
+    EXPECT_EQ(popups.shown.back().kind, "info");
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Physio_kept_while_open"));
     // The other tile keeps what was entered in it.
     EXPECT_EQ(second->provider().serviceRows().size(), 1u);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(PhysioTherapyListScreenTest, EnrollingTheLastPatientLeavesTheDialogEmptyAndOpen) {
+    const his::ScopedClock clock(his::DateTime::local(2026, 3, 1, 9, 0));
+    int enrolled = 0;
+    auto* dialog = showEnrolment({patient("p1", "Anu")}, &enrolled);
+    ASSERT_EQ(dialog->tiles().size(), 1u);
+    fillTile(dialog->tiles()[0], QStringLiteral("1"));
+    click(dialog->tiles()[0]->enrollButton());
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->tiles().empty(); }, 3000));
+    EXPECT_TRUE(dialog->provider().patients().empty());
+    EXPECT_EQ(enrolled, 1);
+    EXPECT_EQ(app().router().state().path, QStringLiteral("/physio-therapy-appointment"));
+    his::test::settle();
+    for (auto* tile : dialog->findChildren<his::PhysioTherapyEnrollPatientListTile*>()) {
+        EXPECT_FALSE(tile->isVisible());
+    }
 }
 
 TEST_F(PhysioTherapyListScreenTest, AnIncompleteTileWarnsAndClearRestoresTheFirstForm) {
@@ -325,6 +345,48 @@ TEST_F(PhysioTherapyListScreenTest, StartThenSaveWithoutAStatusSetsDoneAndCloses
     ASSERT_TRUE(his::test::waitFor([&] { return !screen->sidebar()->isVisible(); }, 3000));
     EXPECT_EQ(screen->provider().rows()[0].status.value_or(""), "DONE");
     EXPECT_FALSE(screen->provider().selected().has_value());
+}
+
+TEST_F(PhysioTherapyListScreenTest, TheSidePanelSavesTheChosenStatusOrDoneAndNamesAPatientWithoutAName) {
+    struct Case {
+        const char* name;
+        std::optional<his::Patient> patient;
+        const char* choice;  // the option's label; "" for none
+        const char* shownName;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"no patient, no choice", std::nullopt, "", "Patient name", "DONE"},
+        {"a patient without a name", his::Patient(), "Cancelled", "Patient name", "CANCELLED"},
+        {"a named patient", patient("p1", "Anu"), "Not Done", "Anu", "NOT_DONE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> saved;
+        his::PhysioTherapyPatientInfoSidebar panel([&](const std::string& status) { saved.push_back(status); }, [] {});
+        his::PhysioTherapy row;
+        row.id = 3;
+        row.patient = c.patient;
+        panel.showRow(row);
+        panel.show();
+        his::test::settle();
+        EXPECT_EQ(panel.width(), his::PhysioTherapyPatientInfoSidebar::kWidth);
+        EXPECT_EQ(panel.nameLabel()->text(), QString::fromUtf8(c.shownName));
+        if (*c.choice) {
+            panel.status()->openMenu();
+            ASSERT_NE(panel.status()->menu(), nullptr);
+            QAction* option = nullptr;
+            for (QAction* action : panel.status()->menu()->actions())
+                if (action->text() == QString::fromLatin1(c.choice)) option = action;
+            ASSERT_NE(option, nullptr);
+            option->trigger();
+            panel.status()->menu()->close();
+            his::test::settle();
+        }
+        click(panel.saveButton());
+        ASSERT_TRUE(his::test::waitFor([&] { return !saved.empty(); }, 3000));
+        EXPECT_EQ(saved, std::vector<std::string>{c.saved});
+    }
 }
 
 TEST_F(PhysioTherapyListScreenTest, CancelAndDischargeWriteTheirStatusesOnceTheDialogIsSaved) {

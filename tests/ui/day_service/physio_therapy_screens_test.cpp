@@ -1,7 +1,8 @@
 // The physiotherapy dashboard and appointment planner driven through their widgets: the cards'
-// dash, the empty grid and its columns, the tabs and the day stepper; the planner's slot grids,
+// sample figures, the empty grid and its columns, the tabs and the day stepper; the planner's slot grids,
 // day cards, service tabs and removal; "Save" and a planner opened without a plan, through the
 // router.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,29 +73,40 @@ protected:
     static PhysioTherapyModelDemoModel plan(const DateTime& start) { return samplePlan(std::nullopt, start); }
 };
 
-TEST_F(PhysioTherapyScreensTest, TheDashboardShowsDashesAnEmptyGridAndStepsItsDayBy24Hours) {
+TEST_F(PhysioTherapyScreensTest, TheDashboardShowsSampleFiguresAnEmptyGridAndStepsItsDayBy24Hours) {
     const DateTime now = DateTime::local(2026, 3, 2, 10, 15);
     const ScopedClock clock(now);
     auto* screen = show(new PhysioTherapyDashboardScreen);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(screen->card(i)->valueLabel()->text(), QStringLiteral("—"));
+        EXPECT_EQ(screen->card(i)->valueLabel()->text(), QStringLiteral("0"));
     }
     EXPECT_EQ(screen->table()->model().rowCount(), 0);
+    // The figures are marked as samples, not as the ward's.
     auto* sample = screen->findChild<QLabel*>(QStringLiteral("physioTherapySampleData"));
     ASSERT_NE(sample, nullptr);
     EXPECT_TRUE(sample->isVisible());
+    EXPECT_EQ(sample->text(), translate("Physio_sample_figures"));
 
     std::vector<std::string> keys;
     for (const NumberedColumn& c : screen->table()->holder().meta().columns) keys.push_back(c.column.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"appointment/dateTime", "patient/rdNumber", "patient/fullName",
                                               "patient/age", "patient/gender", "status", "status"}));
 
-    // The other tab changes the tab only.
+    // The chosen tab again keeps the figures; the other one shows three new ones from 0 to 29.
     EXPECT_EQ(screen->tabBar()->count(), 2);
+    clickTab(screen->tabBar(), 0);
+    EXPECT_EQ(screen->card(0)->valueLabel()->text(), QStringLiteral("0"));
     clickTab(screen->tabBar(), 1);
     EXPECT_EQ(screen->provider().tab(), 1);
-    EXPECT_EQ(screen->card(1)->valueLabel()->text(), QStringLiteral("—"));
+    const PhysioDashboardCount& counts = screen->provider().counts();
+    const std::int64_t shown[] = {counts.enrolledTotal, counts.newPatients, counts.discharged};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(screen->card(i)->valueLabel()->text(), QString::number(shown[i]));
+        EXPECT_GE(shown[i], 0);
+        EXPECT_LE(shown[i], 29);
+    }
 
     DateChange* stepper = screen->dateFilter()->dateChange();
     const QString shownBefore = stepper->dateLabel()->text();
@@ -107,6 +119,34 @@ TEST_F(PhysioTherapyScreensTest, TheDashboardShowsDashesAnEmptyGridAndStepsItsDa
     test::settle();
     EXPECT_EQ(screen->provider().date(), now.addSeconds(-86400));
     EXPECT_EQ(screen->provider().tab(), 1);
+}
+
+TEST_F(PhysioTherapyScreensTest, TheWardTabsCapitaliseEveryWordInBothLanguages) {
+    struct Case {
+        const char* language;
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Rehabilitation"), QStringLiteral("Traditional Medicine")},
+        {"mn", QString::fromUtf8("Сэргээн Засах"), QString::fromUtf8("Уламжлалт Анагаах")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        // The shipped texts; the tab bar reads nothing else of the language.
+        ASSERT_TRUE(UtilsLocalization::initLanguages());
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        std::vector<int> tapped;
+        PhysioTherapyTabBar bar([&](int index) { tapped.push_back(index); }, window());
+        bar.show();
+        test::settle();
+        ASSERT_EQ(bar.count(), 2);
+        EXPECT_EQ(bar.tabText(0), c.first);
+        EXPECT_EQ(bar.tabText(1), c.second);
+        EXPECT_EQ(bar.currentIndex(), 0);
+        clickTab(&bar, 1);
+        EXPECT_EQ(tapped, std::vector<int>{1});
+    }
 }
 
 TEST_F(PhysioTherapyScreensTest, ASlotPlacesTheSelectedServiceOverItsDaysAndMarksOnlyItsTime) {
