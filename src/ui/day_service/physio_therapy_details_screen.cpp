@@ -1,5 +1,6 @@
 #include "ui/day_service/physio_therapy_details_screen.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/json_form/form_description.h"
 #include "ui/common/practitioner_profile_card.h"
@@ -29,6 +31,7 @@ namespace HIS_LOCAL {
 
 constexpr int kDividerGap = 8;
 constexpr int kIndent = 16;
+constexpr int kBlockMaxWidth = 180;
 
 QLabel* detailsHeading(const QString& text, const char* name, QWidget* parent) {
     const auto& t = theme::current();
@@ -36,6 +39,14 @@ QLabel* detailsHeading(const QString& text, const char* name, QWidget* parent) {
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(theme::fontFor(t, t.titleMedium));
     return label;
+}
+
+int wholeWidth(const InfoHeader* header) {
+    const ElidedLabel* label = header->labelWidget();
+    const ElidedLabel* value = header->valueWidget();
+    return std::max(label->fontMetrics().horizontalAdvance(label->wholeText()),
+                    value->fontMetrics().horizontalAdvance(value->wholeText())) +
+           kDividerGap;
 }
 
 QLabel* sampleMark(const char* name, QWidget* parent) {
@@ -165,6 +176,9 @@ QWidget* PhysioTherapyPatientDetailsScreen::blockLine(const std::function<QWidge
         if (leading || i > 0) row->addWidget(new AppVerticalDivider(HIS_LOCAL::kDividerGap, line));
         auto* header = new InfoHeader(QString::fromLatin1(block.label), block.value, false, line);
         header->setObjectName(QStringLiteral("%1Block%2").arg(QString::fromLatin1(name)).arg(i));
+        // The blocks keep their whole texts up to a width, longer ones elide; the leading card
+        // takes what is left.
+        header->setMinimumWidth(std::min(HIS_LOCAL::wholeWidth(header), HIS_LOCAL::kBlockMaxWidth));
         row->addWidget(header);
         ++i;
     }
@@ -183,6 +197,7 @@ QWidget* PhysioTherapyPatientDetailsScreen::buildPatientCard(QWidget* parent) {
     const auto profile = [this](QWidget* line) -> QWidget* {
         auto* card = new SimpleProfileCard(provider_.plan().patient, {}, line);
         card->setObjectName(QStringLiteral("physioDetailsProfileCard"));
+        card->setMinimumWidth(kProfileCardWidth);
         return card;
     };
     column->addWidget(blockLine(profile, provider_.patientBlocks(), "physioDetailsPatient", body));

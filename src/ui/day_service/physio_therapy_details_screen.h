@@ -71,6 +71,7 @@ class PhysioTherapyPatientDetailsScreen : public QWidget {
 public:
     static constexpr const char* kConsentPath = "/consentForm";
     static constexpr int kDayCardWidth = 300;
+    static constexpr int kProfileCardWidth = 280;
 
     explicit PhysioTherapyPatientDetailsScreen(QWidget* parent = nullptr);
 
