@@ -94,6 +94,7 @@ PhysioTherapyVitalSignDialog::PhysioTherapyVitalSignDialog(QWidget* parent)
     print_ = new AppSolidButton(translate("Print"), {});
     print_->setObjectName(QStringLiteral("physioVitalSignPrint"));
     print_->setButtonEnabled(false);
+    print_->setEnabled(false);
     print_->setToolTip(translate("Not_available"));
     setActions({print_});
 }
@@ -198,6 +199,8 @@ QWidget* PhysioTherapyPatientDetailsScreen::buildPatientCard(QWidget* parent) {
         auto* card = new SimpleProfileCard(provider_.plan().patient, {}, line);
         card->setObjectName(QStringLiteral("physioDetailsProfileCard"));
         card->setMinimumWidth(kProfileCardWidth);
+        // The card's row scrolls sideways where the blocks beside it leave it short of room.
+        markScrollsSideways(card->scrollArea());
         return card;
     };
     column->addWidget(blockLine(profile, provider_.patientBlocks(), "physioDetailsPatient", body));
@@ -256,6 +259,7 @@ QWidget* PhysioTherapyPatientDetailsScreen::buildDocuments(QWidget* parent) {
     auto* questionary = new AppSolidButton(translate("Questionary"), {}, buttons);
     questionary->setObjectName(QStringLiteral("physioDetailsQuestionary"));
     questionary->setButtonEnabled(false);
+    questionary->setEnabled(false);
     questionary->setToolTip(translate("Not_available"));
     row->addWidget(questionary);
     row->addStretch(1);
