@@ -42,8 +42,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 // gets built leaves this list (and the README's table, scripts/area-table --write, follows).
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
-        {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
-        {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
         {"/dummy", Screen::AppNotfound},
     };
     const std::vector<PendingRoute> pending = pendingRoutes();

@@ -98,6 +98,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/physio-therapy-appointment"), QStringLiteral("Physio_therapy_appointment")},
+        {QStringLiteral("/physio-therapy-patient-details"), QStringLiteral("Physio_therapy_patient_details")},
+        {QStringLiteral("/physio-therapy-finished-patient-list"), QStringLiteral("Physio_therapy_finished_patients")},
         {QStringLiteral("/dayService"), QStringLiteral("Day_service")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service_patients")},
         {QStringLiteral("/day-service-patient-queue"), QStringLiteral("Day_service_queue")},

@@ -10,6 +10,8 @@
 #include "ui/day_service/day_service_screen.h"
 #include "ui/day_service/physio_therapy_appointment_screen.h"
 #include "ui/day_service/physio_therapy_dashboard_screen.h"
+#include "ui/day_service/physio_therapy_details_screen.h"
+#include "ui/day_service/physio_therapy_finished_patient_screen.h"
 #include "ui/day_service/physio_therapy_patient_list_screen.h"
 #include "ui/day_service/preventive_enroll_patient_dialog.h"
 #include "ui/frame/screen_registry.h"
@@ -43,6 +45,8 @@ void registerDayServiceScreens(ScreenRegistry& screens) {
     screens.addPlain<DayServiceQueueScreen>(Screen::DayServiceQueueScreen);
     screens.addPlain<PhysioTherapyDashboardScreen>(Screen::PhysioTherapyDashboardScreen);
     screens.addPlain<PhysioTherapyPatientListScreen>(Screen::PhysioTherapyPatientListScreen);
+    screens.addPlain<PhysioTherapyPatientDetailsScreen>(Screen::PhysioTherapyPatientDetailsScreen);
+    screens.addPlain<PhysioTherapyFinishedPatientScreen>(Screen::PhysioTherapyFinishedPatientScreen);
     screens.addRouted<PhysioAppointmentArgs>(Screen::PhysioTherapyAppointmentScreen,
                                              [](const PhysioAppointmentArgs& args, QWidget* parent) {
                                                  std::optional<PhysioTherapyModelDemoModel> plan;
