@@ -1,25 +1,14 @@
 #include "ui/day_service/physio_therapy_finished_patient_screen.h"
 
-#include <cstdint>
 #include <utility>
 
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
 #include "core/base/base_filter.h"
 #include "core/store/status_tables.h"
-#include "ui/theme/physio_palette.h"
+#include "ui/day_service/physio_therapy_patient_list_screen.h"
 
 namespace his {
-
-ColorTable physioEpisodeStatusColours() {
-    return ColorTable({{"cancelled", material::kRed},
-                       {"entered_in_error", material::kRed},
-                       {"active", material::kAmber},
-                       {"planned", std::uint32_t(theme::physio::episodePlanned)},
-                       {"finished", material::kGreen},
-                       {"onhold", std::uint32_t(theme::physio::episodeOnHold)},
-                       {"waitlist", std::uint32_t(theme::physio::episodeWaitlist)}});
-}
 
 PhysioTherapyFinishedPatientScreen::PhysioTherapyFinishedPatientScreen(QWidget* parent)
     : PhysioTherapyFinishedPatientScreen(parent, std::make_shared<PhysioTherapyAppointmentListProvider>()) {}

@@ -8,13 +8,9 @@
 #include <memory>
 
 #include "core/day_service/physio_therapy_list_providers.h"
-#include "core/store/color_tables.h"
 #include "ui/day_service/day_service_screen.h"
 
 namespace his {
-
-// The colours of the episode-of-care statuses, keyed in lower case.
-ColorTable physioEpisodeStatusColours();
 
 class PhysioTherapyFinishedPatientScreen : public DayServiceRowsScreen {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/day_service/physio_therapy_patient_list_screen.h"
 
+#include <cstdint>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -34,6 +35,16 @@
 #include "ui/theme/theme.h"
 
 namespace his {
+
+ColorTable physioEpisodeStatusColours() {
+    return ColorTable({{"cancelled", material::kRed},
+                       {"entered_in_error", material::kRed},
+                       {"active", material::kAmber},
+                       {"planned", std::uint32_t(theme::physio::episodePlanned)},
+                       {"finished", material::kGreen},
+                       {"onhold", std::uint32_t(theme::physio::episodeOnHold)},
+                       {"waitlist", std::uint32_t(theme::physio::episodeWaitlist)}});
+}
 
 namespace {
 namespace HIS_LOCAL {
@@ -80,13 +91,7 @@ AppTableColumnMeta episodeStatusColumn() {
                               {"finished", translate("Finished")},
                               {"onhold", translate("On_hold")},
                               {"waitlist", translate("Waitlist")}});
-    c.colors = ColorTable({{"cancelled", material::kRed},
-                           {"entered_in_error", material::kRed},
-                           {"active", material::kAmber},
-                           {"planned", std::uint32_t(theme::physio::episodePlanned)},
-                           {"finished", material::kGreen},
-                           {"onhold", std::uint32_t(theme::physio::episodeOnHold)},
-                           {"waitlist", std::uint32_t(theme::physio::episodeWaitlist)}});
+    c.colors = physioEpisodeStatusColours();
     return c;
 }
 

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "core/day_service/physio_therapy_list_providers.h"
+#include "core/store/color_tables.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/json_form/form_description.h"
@@ -35,6 +36,9 @@ class AppTable;
 class HandOverWatcher;
 struct AppTableMeta;
 class TableRow;
+
+// The colours of the episode-of-care statuses, keyed in lower case.
+ColorTable physioEpisodeStatusColours();
 
 // The selected row's patient and the day's status, date and notes; only the status leaves it.
 class PhysioTherapyPatientInfoSidebar : public AppCard {
