@@ -27,7 +27,7 @@
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
-#include "support/server_fixture.h"
+#include "support/routed_screen_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
@@ -65,49 +65,22 @@ his::Patient patient(const char* id, const char* name) {
     return p;
 }
 
-class DayServiceScreenTest : public his::test::ServerFixture {
+class DayServiceScreenTest : public his::test::RoutedScreenFixture {
 protected:
     his::test::RecordingNotifier notes;
     his::test::RecordingPopupPort popups;
 
     void SetUp() override {
-        ServerFixture::SetUp();
-        his::setAssetRoot({});
-        ASSERT_TRUE(his::UtilsLocalization::initLanguages());
-        his::Translator::instance().setLanguage("en");
-        his::resetStatusTables();
-        his::AppSolidButton::setPauseMs(0);
-        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
+        RoutedScreenFixture::SetUp();
         stub->on("POST", kSearch, StubReply::json(kPage));
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        his::AppProvider::setDefaultRoute(QString::fromLatin1(kPath));
-        providers_ = std::make_unique<his::AppProviders>();
-        providers_->makeCurrent();
-        providers_->app().router().go(QString::fromLatin1(kPath));
-        his::test::settle();
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1280, 800);
-        window_->show();
-        his::test::settle();
+        openAt(QString::fromLatin1(kPath));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        his::test::settle();
-        window_.reset();
-        his::test::settle();
-        providers_.reset();
         his::setUrlOpener(nullptr);
-        his::AppProvider::setDefaultRoute(QStringLiteral("/"));
-        his::AppSolidButton::setPauseMs(1000);
-        his::resetStatusTables();
-        ServerFixture::TearDown();
+        RoutedScreenFixture::TearDown();
     }
     his::DayServiceScreen* showScreen() {
-        auto* screen = new his::DayServiceScreen(window_.get());
-        window_->setCentralWidget(screen);
-        his::test::settle();
+        auto* screen = placeScreen<his::DayServiceScreen>();
         EXPECT_TRUE(his::test::waitFor([&] { return !screen->table()->holder().isLoading() &&
                                                     screen->table()->model().rowCount() == 2; }, 5000));
         his::test::settle();
@@ -126,10 +99,6 @@ protected:
         return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .entryList({QStringLiteral("*.png")}, QDir::Files);
     }
-    his::AppProvider& app() { return providers_->app(); }
-
-    std::unique_ptr<his::AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 TEST_F(DayServiceScreenTest, TheGridAsksForTenEpisodesAPageAndLeavesMissingRecordsEmpty) {

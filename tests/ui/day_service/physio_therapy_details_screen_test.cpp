@@ -26,7 +26,7 @@
 #include "core/store/shared_pref.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
-#include "support/server_fixture.h"
+#include "support/routed_screen_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
@@ -46,45 +46,11 @@ using his::test::StubReply;
 
 constexpr const char* kPath = "/physio-therapy-patient-details";
 
-class PhysioTherapyDetailsScreenTest : public his::test::ServerFixture {
+class PhysioTherapyDetailsScreenTest : public his::test::RoutedScreenFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
-        his::setAssetRoot({});
-        ASSERT_TRUE(his::UtilsLocalization::initLanguages());
-        his::Translator::instance().setLanguage("en");
-        his::resetStatusTables();
-        his::AppSolidButton::setPauseMs(0);
-        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        his::AppProvider::setDefaultRoute(QString::fromLatin1(kPath));
-        providers_ = std::make_unique<his::AppProviders>();
-        providers_->makeCurrent();
-        providers_->app().router().go(QString::fromLatin1(kPath));
-        his::test::settle();
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1280, 800);
-        window_->show();
-        his::test::settle();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        his::test::settle();
-        window_.reset();
-        his::test::settle();
-        providers_.reset();
-        his::AppProvider::setDefaultRoute(QStringLiteral("/"));
-        his::AppSolidButton::setPauseMs(1000);
-        his::resetStatusTables();
-        ServerFixture::TearDown();
-    }
-    template <class S> S* showScreen() {
-        auto* screen = new S(window_.get());
-        window_->setCentralWidget(screen);
-        his::test::settle();
-        return screen;
+        RoutedScreenFixture::SetUp();
+        openAt(QString::fromLatin1(kPath));
     }
     static QStringList blockTexts(QWidget* line) {
         QStringList out;
@@ -100,15 +66,11 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton);
         his::test::settle();
     }
-    his::AppProvider& app() { return providers_->app(); }
-
-    std::unique_ptr<his::AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 TEST_F(PhysioTherapyDetailsScreenTest, TenDayCardsFromTheOpeningMomentEachListingBothServices) {
     const his::ScopedClock clock(his::DateTime::local(2026, 12, 21, 8, 20, 33));
-    auto* screen = showScreen<his::PhysioTherapyPatientDetailsScreen>();
+    auto* screen = placeScreen<his::PhysioTherapyPatientDetailsScreen>();
     const auto& cards = screen->dayCards();
     ASSERT_EQ(cards.size(), 10u);
     const auto titleOf = [](QWidget* card) {
@@ -144,7 +106,7 @@ TEST_F(PhysioTherapyDetailsScreenTest, TenDayCardsFromTheOpeningMomentEachListin
 
 TEST_F(PhysioTherapyDetailsScreenTest, TheHeaderShowsNoPatientTheWardTypeAndThePlanAndSaysItIsASample) {
     const his::ScopedClock clock(his::DateTime::local(2026, 12, 25, 23, 5));
-    auto* screen = showScreen<his::PhysioTherapyPatientDetailsScreen>();
+    auto* screen = placeScreen<his::PhysioTherapyPatientDetailsScreen>();
     auto* mark = screen->findChild<QLabel*>(QStringLiteral("physioDetailsSampleData"));
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->isVisible());
@@ -169,7 +131,7 @@ TEST_F(PhysioTherapyDetailsScreenTest, TheHeaderShowsNoPatientTheWardTypeAndTheP
 }
 
 TEST_F(PhysioTherapyDetailsScreenTest, ViewShowsTheFixedVitalSignsReadOnlyUnderTheSampleMarkWithPrintDisabled) {
-    auto* screen = showScreen<his::PhysioTherapyPatientDetailsScreen>();
+    auto* screen = placeScreen<his::PhysioTherapyPatientDetailsScreen>();
     click(screen->findChild<his::AppSolidButton*>(QStringLiteral("physioServiceView:9:2")));
     his::PhysioTherapyVitalSignDialog* dialog = nullptr;
     // A dialog that never shows leaves it null, which the next line checks.
@@ -213,7 +175,7 @@ TEST_F(PhysioTherapyDetailsScreenTest, ViewShowsTheFixedVitalSignsReadOnlyUnderT
 TEST_F(PhysioTherapyDetailsScreenTest, TheFinishedListOpensEmptyWithTheListsColumnsAndStatusColours) {
     app().router().go(QStringLiteral("/physio-therapy-finished-patient-list"));
     his::test::settle();
-    auto* screen = showScreen<his::PhysioTherapyFinishedPatientScreen>();
+    auto* screen = placeScreen<his::PhysioTherapyFinishedPatientScreen>();
     EXPECT_TRUE(screen->provider().finished().empty());
     ASSERT_NE(screen->table(), nullptr);
     EXPECT_EQ(screen->table()->model().rowCount(), 0);

@@ -30,7 +30,7 @@
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
-#include "support/server_fixture.h"
+#include "support/routed_screen_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
@@ -67,47 +67,17 @@ his::Json rowJson(std::int64_t id, const char* patientId) {
                      {"type", "REHABILITATION"}, {"total", 10}, {"current", 2}};
 }
 
-class PhysioTherapyListScreenTest : public his::test::ServerFixture {
+class PhysioTherapyListScreenTest : public his::test::RoutedScreenFixture {
 protected:
     his::test::RecordingNotifier notes;
     his::test::RecordingPopupPort popups;
 
     void SetUp() override {
-        ServerFixture::SetUp();
-        his::setAssetRoot({});
-        ASSERT_TRUE(his::UtilsLocalization::initLanguages());
-        his::Translator::instance().setLanguage("en");
-        his::resetStatusTables();
-        his::AppSolidButton::setPauseMs(0);
-        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        his::AppProvider::setDefaultRoute(QString::fromLatin1(kPath));
-        providers_ = std::make_unique<his::AppProviders>();
-        providers_->makeCurrent();
-        providers_->app().router().go(QString::fromLatin1(kPath));
-        his::test::settle();
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1280, 800);
-        window_->show();
-        his::test::settle();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        his::test::settle();
-        window_.reset();
-        his::test::settle();
-        providers_.reset();
-        his::AppProvider::setDefaultRoute(QStringLiteral("/"));
-        his::AppSolidButton::setPauseMs(1000);
-        his::resetStatusTables();
-        ServerFixture::TearDown();
+        RoutedScreenFixture::SetUp();
+        openAt(QString::fromLatin1(kPath));
     }
     his::PhysioTherapyPatientListScreen* showScreen() {
-        auto* screen = new his::PhysioTherapyPatientListScreen(window_.get());
-        window_->setCentralWidget(screen);
-        his::test::settle();
+        auto* screen = placeScreen<his::PhysioTherapyPatientListScreen>();
         return screen;
     }
     his::PhysioTherapyEnrollPatientDialog* showEnrolment(std::vector<his::Patient> patients, int* enrolled) {
@@ -163,10 +133,6 @@ protected:
         table->handleRowMenuChoice(0, QString::fromLatin1(key));
         his::test::settle();
     }
-    his::AppProvider& app() { return providers_->app(); }
-
-    std::unique_ptr<his::AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 TEST_F(PhysioTherapyListScreenTest, EnrollingOneTileCountsTheTypedDayAtOnceAndOpensThePlanner) {

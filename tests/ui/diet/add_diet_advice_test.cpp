@@ -21,7 +21,7 @@
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/recording_ports.h"
-#include "support/server_fixture.h"
+#include "support/routed_screen_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
@@ -54,45 +54,18 @@ Patient patient(const char* id) {
     return p;
 }
 
-class AddDietAdviceTest : public test::ServerFixture {
+class AddDietAdviceTest : public test::RoutedScreenFixture {
 protected:
     test::RecordingPopupPort popups;
     test::ScriptedDialogPort dialogs;
 
     void SetUp() override {
-        ServerFixture::SetUp();
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
-        AppSolidButton::setPauseMs(0);
-        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
+        RoutedScreenFixture::SetUp();
         stub->on("POST", kAdmissions, StubReply::json(std::string(R"({"data":[)") + kAdmission + R"(],"totalCount":1})"));
         stub->on("GET", "/solr/ICDALL/select",
                  StubReply::json(R"({"response":{"numFound":1,"start":0,"docs":[{"id":"J18.9","PARENT":"J18","NAMEF":"Pneumonia"}]}})"));
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        AppProvider::setDefaultRoute(QString::fromLatin1(kPath));
-        providers_ = std::make_unique<AppProviders>();
-        providers_->makeCurrent();
-        providers_->app().router().go(QString::fromLatin1(kPath));
-        test::settle();
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1280, 800);
-        window_->show();
-        screen_ = new AddDietAdvice(window_.get());
-        window_->setCentralWidget(screen_);
-        test::settle();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        test::settle();
-        window_.reset();
-        test::settle();
-        providers_.reset();
-        AppProvider::setDefaultRoute(QStringLiteral("/"));
-        AppSolidButton::setPauseMs(1000);
-        ServerFixture::TearDown();
+        openAt(QString::fromLatin1(kPath));
+        screen_ = placeScreen<AddDietAdvice>();
     }
     template <class T> T* field(const char* name) const { return screen_->findChild<T*>(QString::fromLatin1(name)); }
     QString shown(const char* name) const {
@@ -123,10 +96,7 @@ protected:
         advice.setStartDate(DateTime::local(2026, 12, 21));
         advice.setEndDate(DateTime::local(2026, 12, 28));
     }
-    AppProvider& app() { return providers_->app(); }
 
-    std::unique_ptr<AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
     AddDietAdvice* screen_ = nullptr;
 };
 

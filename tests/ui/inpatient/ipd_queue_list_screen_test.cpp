@@ -26,7 +26,7 @@
 #include "support/note_dialog.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
-#include "support/server_fixture.h"
+#include "support/routed_screen_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
@@ -51,38 +51,15 @@ constexpr const char* kPage = R"({"data":[
     {"id":"q3","status":"CANCELLED","cancelledReason":"Refused","patient":{"id":"p3","firstName":"Saraa"}}],
     "totalCount":3,"totalPage":1})";
 
-class IPDQueueListScreenTest : public his::test::ServerFixture {
+class IPDQueueListScreenTest : public his::test::RoutedScreenFixture {
 protected:
     his::test::RecordingNotifier notes;
 
     void SetUp() override {
-        ServerFixture::SetUp();
-        his::setAssetRoot({});
-        ASSERT_TRUE(his::UtilsLocalization::initLanguages());
-        his::Translator::instance().setLanguage("en");
-        his::resetStatusTables();
-        his::AppSolidButton::setPauseMs(0);
+        RoutedScreenFixture::SetUp();
         stub->on("POST", kSearch, StubReply::json(kPage));
         stub->on("GET", "/solr/ICDALL/select", StubReply::json("{}"));
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        his::AppProvider::setDefaultRoute(QString::fromLatin1(kPath));
-        providers_ = std::make_unique<his::AppProviders>();
-        providers_->makeCurrent();
-        providers_->app().router().go(QString::fromLatin1(kPath));
-        his::test::settle();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        his::test::settle();
-        window_.reset();
-        his::test::settle();
-        providers_.reset();
-        his::AppProvider::setDefaultRoute(QStringLiteral("/"));
-        his::AppSolidButton::setPauseMs(1000);
-        his::resetStatusTables();
-        ServerFixture::TearDown();
+        routeTo(QString::fromLatin1(kPath));
     }
     his::IPDQueueListScreen* showScreen() {
         window_ = std::make_unique<QMainWindow>();
@@ -97,15 +74,11 @@ protected:
         return screen;
     }
     std::size_t searches() const { return stub->requestsTo("POST", kSearch).size(); }
-    his::AppProvider& app() { return providers_->app(); }
     static his::IPDQueueDetailsDialog* requestForm() {
         for (QWidget* w : QApplication::allWidgets())
             if (auto* d = qobject_cast<his::IPDQueueDetailsDialog*>(w); d && d->isVisible()) return d;
         return nullptr;
     }
-
-    std::unique_ptr<his::AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 TEST_F(IPDQueueListScreenTest, ApprovedAndCancelledRowsAreColouredAndOnlyRequestsOfferTheirActions) {

@@ -34,7 +34,7 @@
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/scripted_file_picker.h"
-#include "support/server_fixture.h"
+#include "support/routed_screen_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
@@ -86,41 +86,15 @@ QByteArray png() {
     return bytes;
 }
 
-class EnrolledPatientScreensTest : public his::test::ServerFixture {
+class EnrolledPatientScreensTest : public his::test::RoutedScreenFixture {
 protected:
     his::test::RecordingNotifier notes;
     his::test::ScriptedDialogPort dialogs;
 
     void SetUp() override {
-        ServerFixture::SetUp();
-        his::setAssetRoot({});
-        ASSERT_TRUE(his::UtilsLocalization::initLanguages());
-        his::Translator::instance().setLanguage("en");
-        his::resetStatusTables();
-        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
+        RoutedScreenFixture::SetUp();
         stub->on("POST", kSearch, StubReply::json(kPage));
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        his::AppProvider::setDefaultRoute(QString::fromLatin1(kListPath));
-        providers_ = std::make_unique<his::AppProviders>();
-        providers_->makeCurrent();
-        providers_->app().router().go(QString::fromLatin1(kListPath));
-        his::test::settle();
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1280, 800);
-        window_->show();
-        his::test::settle();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        his::test::settle();
-        window_.reset();
-        his::test::settle();
-        providers_.reset();
-        his::AppProvider::setDefaultRoute(QStringLiteral("/"));
-        his::resetStatusTables();
-        ServerFixture::TearDown();
+        openAt(QString::fromLatin1(kListPath));
     }
     his::EnrolledPatientListScreen* showList() {
         auto* screen = new his::EnrolledPatientListScreen(window_.get());
@@ -140,10 +114,6 @@ protected:
         his::test::settle();
         return screen;
     }
-    his::AppProvider& app() { return providers_->app(); }
-
-    std::unique_ptr<his::AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 TEST_F(EnrolledPatientScreensTest, TheListSearchesPreventivePlansPagesAndSearchesFromItsHeader) {
