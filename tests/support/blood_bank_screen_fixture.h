@@ -24,7 +24,7 @@
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"
-#include "support/server_fixture.h"
+#include "support/routed_screen_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
@@ -38,37 +38,18 @@
 
 namespace his::test {
 
-class BloodBankScreenFixture : public ServerFixture {
+class BloodBankScreenFixture : public RoutedScreenFixture {
 protected:
     RecordingNotifier notes;
 
     void SetUp() override {
-        ServerFixture::SetUp();
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
-        resetStatusTables();
-        AppSolidButton::setPauseMs(0);
-        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
+        RoutedScreenFixture::SetUp();
         makeProviders();
     }
     // The app's state holders afresh, for a test that changed the session after SetUp.
     void makeProviders() {
         providers_ = std::make_unique<AppProviders>();
         providers_->makeCurrent();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        settle();
-        window_.reset();
-        settle();
-        providers_.reset();
-        AppSolidButton::setPauseMs(1000);
-        resetStatusTables();
-        ServerFixture::TearDown();
     }
     // A new screen in the window; with `rows`, waits until its table has loaded that many.
     template <class S> S* showScreen(int rows = 1) {
@@ -114,9 +95,6 @@ protected:
         if (CustomSmallPopUp* popup = shownPopup()) popup->leave();
         settle();
     }
-
-    std::unique_ptr<AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 } // namespace his::test
