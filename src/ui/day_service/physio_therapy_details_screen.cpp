@@ -183,6 +183,7 @@ QWidget* PhysioTherapyPatientDetailsScreen::blockLine(const std::function<QWidge
         row->addWidget(header);
         ++i;
     }
+    if (!leading) row->addStretch(1);
     return line;
 }
 
@@ -195,15 +196,13 @@ QWidget* PhysioTherapyPatientDetailsScreen::buildPatientCard(QWidget* parent) {
     column->setSpacing(theme::current().space.sm);
     // The plan is the screen's own sample, whatever row opened it.
     column->addWidget(HIS_LOCAL::sampleMark("physioDetailsSampleData", body));
-    const auto profile = [this](QWidget* line) -> QWidget* {
-        auto* card = new SimpleProfileCard(provider_.plan().patient, {}, line);
-        card->setObjectName(QStringLiteral("physioDetailsProfileCard"));
-        card->setMinimumWidth(kProfileCardWidth);
-        // The card's row scrolls sideways where the blocks beside it leave it short of room.
-        markScrollsSideways(card->scrollArea());
-        return card;
-    };
-    column->addWidget(blockLine(profile, provider_.patientBlocks(), "physioDetailsPatient", body));
+    // The profile card takes the whole width (it is too wide to share a row with the blocks at
+    // 1280 px); the patient's blocks follow beneath it.
+    auto* profile = new SimpleProfileCard(provider_.plan().patient, {}, body);
+    profile->setObjectName(QStringLiteral("physioDetailsProfileCard"));
+    markScrollsSideways(profile->scrollArea());
+    column->addWidget(profile);
+    column->addWidget(blockLine(nullptr, provider_.patientBlocks(), "physioDetailsPatient", body));
     card->setChild(body);
     return card;
 }

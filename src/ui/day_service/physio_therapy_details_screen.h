@@ -71,7 +71,6 @@ class PhysioTherapyPatientDetailsScreen : public QWidget {
 public:
     static constexpr const char* kConsentPath = "/consentForm";
     static constexpr int kDayCardWidth = 300;
-    static constexpr int kProfileCardWidth = 280;
 
     explicit PhysioTherapyPatientDetailsScreen(QWidget* parent = nullptr);
 
