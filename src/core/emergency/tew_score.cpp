@@ -6,6 +6,7 @@
 
 #include "core/emergency/emergency_records.h"
 #include "core/store/color_tables.h"
+#include "core/store/translator.h"
 
 namespace his::tew_score {
 
@@ -130,6 +131,10 @@ std::optional<Range> rangeOf(const QString& cellText) {
 }
 
 std::size_t rangeCount() { return ranges().size(); }
+
+QString shownChoice(const QString& valueText) {
+    return rangeOf(valueText) ? translate(valueText) : valueText;
+}
 
 QString boundText(double bound) {
     QString text = QString::number(bound, 'g', 15);

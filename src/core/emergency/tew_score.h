@@ -53,6 +53,10 @@ struct Range {
 std::optional<Range> rangeOf(const QString& cellText);
 std::size_t rangeCount();
 
+// A saved choice as a screen shows it: a ranged cell's text (a translation key) in the current
+// language, anything else (a typed number) as it stands.
+QString shownChoice(const QString& valueText);
+
 // A bound as the toast prints it: shortest form, with ".0" when integral ("35.0", "38.4").
 QString boundText(double bound);
 

@@ -16,6 +16,7 @@
 #include "core/app/ui_ports.h"
 #include "core/base/date_extensions.h"
 #include "core/emergency/emergency_triage.h"
+#include "core/emergency/tew_score.h"
 #include "core/store/color_tables.h"
 #include "core/store/number_extensions.h"
 #include "core/store/translator.h"
@@ -257,7 +258,7 @@ void EmergencyPatientListTile::renderChips() {
     const EmergencyVisitExtras* extras = queue_ ? queue_->extrasOf(case_.visitId.value_or("")) : nullptr;
     HIS_LOCAL::setChip(spo2_, extras ? HIS_LOCAL::text(extras->spo2) : QString());
     HIS_LOCAL::setChip(temp_, extras ? HIS_LOCAL::text(extras->temp) : QString());
-    HIS_LOCAL::setChip(rr_, extras ? HIS_LOCAL::text(extras->rr) : QString());
+    HIS_LOCAL::setChip(rr_, extras ? tew_score::shownChoice(HIS_LOCAL::text(extras->rr)) : QString());
     HIS_LOCAL::setChip(diagnose_, extras ? HIS_LOCAL::text(extras->diagnose) : QString());
     const QString next = nextTriageText(extras);
     countdown_->setText(next);

@@ -13,6 +13,7 @@
 #include "core/emergency/emergency_records.h"
 #include "core/emergency/tew_score.h"
 #include "core/store/color_tables.h"
+#include "support/language_pref.h"
 
 namespace tew_score_test {
 
@@ -89,6 +90,14 @@ TEST(TewScore, BoundsPrintShortestWithAPointZeroWhenIntegral) {
     EXPECT_EQ(tew::boundText(38.4), "38.4");
     EXPECT_EQ(tew::boundText(0), "0.0");
     EXPECT_EQ(tew::boundText(300), "300.0");
+}
+
+// A saved cell text is shown in the interface language; a typed number is shown as typed.
+TEST(TewScore, SavedChoicesAreShownInTheInterfaceLanguage) {
+    const his::test::ScopedLanguage mongolian("mn", {{"mn", {{"more than 29", "29-аас их"}}}});
+    EXPECT_EQ(tew::shownChoice("more than 29"), QStringLiteral("29-аас их"));
+    EXPECT_EQ(tew::shownChoice("24"), "24");
+    EXPECT_EQ(tew::shownChoice(""), "");
 }
 
 TEST(TewScore, AgeGroups) {
