@@ -278,6 +278,9 @@ TEST_F(EnrolledPatientScreensTest, TheVisitMenuOpensTheFormsAndTheDiscardReasonA
             if (item.label == his::translate(label)) visits->handleRowMenuChoice(0, item.value);
         his::test::settle();
     };
+    // The screen's own loads end first: only what the menu sends may count.
+    EXPECT_TRUE(waitForReplies());
+    his::test::settle();
     const std::size_t requests = stub->requestCount();
     choose("Note");
     choose("View");
