@@ -52,9 +52,6 @@ public:
     // "Day 3 (2026/12/23 08:15)": the start plus `index` × 24 h.
     QString dayTitle(int index) const;
 
-signals:
-    void changed();
-
 private:
     PhysioTherapyModelDemoModel plan_;
 };

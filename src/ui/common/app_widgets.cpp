@@ -290,6 +290,13 @@ ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroun
     });
 }
 
+QLabel* sampleNote(const QString& text, const char* objectName, QWidget* parent) {
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(QString::fromLatin1(objectName));
+    note->setWordWrap(true);
+    return note;
+}
+
 QLabel* countBadge(const char* objectName, QWidget* parent) {
     const theme::Tokens& t = theme::current();
     auto* badge = new QLabel(parent);

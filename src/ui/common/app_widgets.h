@@ -61,6 +61,9 @@ private:
     std::optional<QColor> tint_;
 };
 
+// A word-wrapped note that says what a screen shows is not from the server ("Sample_data").
+QLabel* sampleNote(const QString& text, const char* objectName, QWidget* parent);
+
 // The small count badge that sits on a button's top right corner, in the theme's badge colours.
 QLabel* countBadge(const char* objectName, QWidget* parent);
 

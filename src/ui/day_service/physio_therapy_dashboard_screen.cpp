@@ -15,6 +15,7 @@
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_widgets.h"
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/table/app_table.h"
@@ -130,10 +131,7 @@ PhysioTherapyDashboardScreen::PhysioTherapyDashboardScreen(QWidget* parent) : QW
     inner->addWidget(tabs_, 0, Qt::AlignLeft);
     // No source feeds the figures or the grid: the numbers are drawn at random, and the screen
     // says so.
-    auto* sample = new QLabel(translate("Physio_sample_figures"), body);
-    sample->setObjectName(QStringLiteral("physioTherapySampleData"));
-    sample->setWordWrap(true);
-    inner->addWidget(sample);
+    inner->addWidget(sampleNote(translate("Physio_sample_figures"), "physioTherapySampleData", body));
     inner->addWidget(buildCards(body));
     inner->addWidget(dashboardLabel(translate("Today's_patient_list"), "physioTherapyPatientListTitle",
                                     {16, 700, 0}, body));

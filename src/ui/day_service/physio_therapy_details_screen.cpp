@@ -49,13 +49,6 @@ int wholeWidth(const InfoHeader* header) {
            kDividerGap;
 }
 
-QLabel* sampleMark(const char* name, QWidget* parent) {
-    auto* sample = new QLabel(translate("Sample_data"), parent);
-    sample->setObjectName(QString::fromLatin1(name));
-    sample->setWordWrap(true);
-    return sample;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -73,7 +66,7 @@ PhysioTherapyVitalSignDialog::PhysioTherapyVitalSignDialog(QWidget* parent)
     setObjectName(QStringLiteral("physioVitalSignDialog"));
     QWidget* page = body();
     // Fixed values, not the patient's measurements: the dialog says so.
-    addChild(HIS_LOCAL::sampleMark("physioVitalSignSampleData", page));
+    addChild(sampleNote(translate("Sample_data"), "physioVitalSignSampleData", page));
     FormDescriptions fields;
     for (const Sign& sign : signs())
         fields.push_back(FormDescription::make({{"type", QStringLiteral("text")},
@@ -195,7 +188,7 @@ QWidget* PhysioTherapyPatientDetailsScreen::buildPatientCard(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::current().space.sm);
     // The plan is the screen's own sample, whatever row opened it.
-    column->addWidget(HIS_LOCAL::sampleMark("physioDetailsSampleData", body));
+    column->addWidget(sampleNote(translate("Sample_data"), "physioDetailsSampleData", body));
     // The profile card takes the whole width (it is too wide to share a row with the blocks at
     // 1280 px); the patient's blocks follow beneath it.
     auto* profile = new SimpleProfileCard(provider_.plan().patient, {}, body);

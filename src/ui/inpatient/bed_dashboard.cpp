@@ -182,10 +182,7 @@ QWidget* BedDashboard::buildCharts(QWidget* parent) {
     weekChart->setFixedHeight(kChartHeight);
     weeklyColumn->addWidget(weekChart);
     // Nothing is fetched for the weekly chart: its figures are the built-in samples.
-    auto* sample = new QLabel(translate("Sample_data"), weekly);
-    sample->setObjectName(QStringLiteral("bedWeeklySampleNote"));
-    sample->setWordWrap(true);
-    weeklyColumn->addWidget(sample);
+    weeklyColumn->addWidget(sampleNote(translate("Sample_data"), "bedWeeklySampleNote", weekly));
     halves->addWidget(weekly, 1, Qt::AlignTop);
 
     ageChart_ = new RebuildHost(

@@ -185,10 +185,7 @@ NurseCard* NurseDashboard::buildMessageCard(QWidget* parent) {
     column->setSpacing(t.space.md);
     column->addWidget(HIS_LOCAL::cardTitle("Messages", "nurseDashboardMessagesTitle", body));
     // Nothing is loaded or sent here: the box says its rows are examples.
-    auto* sample = new QLabel(translate("Sample_data"), body);
-    sample->setObjectName(QStringLiteral("nurseDashboardSampleData"));
-    sample->setWordWrap(true);
-    column->addWidget(sample);
+    column->addWidget(sampleNote(translate("Sample_data"), "nurseDashboardSampleData", body));
     for (const auto& message : HIS_LOCAL::kSampleMessages) column->addWidget(HIS_LOCAL::messageBubble(message, body));
     column->addStretch(1);
     auto* card = new NurseCard(body, QColor::fromRgba(theme::nursing::messageStrip), parent);
