@@ -907,7 +907,6 @@ TEST_F(DemoHospitalTest, TheEmergencyCasesTicketsAndRegistrationsAnswerAsTheQueu
     EXPECT_FALSE(unnamed["id"].get<std::string>().empty());
 }
 
-} // namespace
 // The messaging of the sample doctor (ERP user 3, partner 7): the channels and chats a member
 // partner is in, messages read by id newest first, a posted message joining its channel, and the
 // partners' pictures on the ERP's own address.
@@ -952,4 +951,5 @@ TEST_F(DemoHospitalTest, TheErpChannelsOfAPartnerAndAPostedMessage) {
     EXPECT_EQ(hospital.handleErpWeb("/web/image").status, 404);
 }
 
+} // namespace
 } // namespace his

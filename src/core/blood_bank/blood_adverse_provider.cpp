@@ -59,20 +59,20 @@ std::shared_ptr<AppTableMeta> BloodAdverseReactionProvider::gridMeta() {
 
 QCoro::Task<bool> BloodAdverseReactionProvider::createBloodAdverse(BloodAdverse record) {
     record.id = std::string();
-    co_return co_await applyBloodBankChange(create_, DivavEduvRepoImpl::createBloodAdverse(record), [this] { getAdverseList(); });
+    co_return co_await applyBloodBankChange(create_, DivavEduvRepoImpl::createBloodAdverse(record), this, &BloodAdverseReactionProvider::getAdverseList);
 }
 
 QCoro::Task<bool> BloodAdverseReactionProvider::updateBloodAdverse(QString id, BloodAdverse record) {
     if (id.isEmpty()) co_return false;
     co_return co_await applyBloodBankChange(update_, DivavEduvRepoImpl::updateBloodAdverse(id.toStdString(), record),
-                                            [this] { getAdverseList(); });
+                                            this, &BloodAdverseReactionProvider::getAdverseList);
 }
 
 QCoro::Task<bool> BloodAdverseReactionProvider::deleteAdverse(QString id, QString reason) {
     if (id.isEmpty()) co_return false;
     const DeleteBody body(reason.toStdString());
     co_return co_await applyBloodBankChange(delete_, DivavEduvRepoImpl::deleteBloodAdverse(id.toStdString(), body),
-                                            [this] { getAdverseList(); });
+                                            this, &BloodAdverseReactionProvider::getAdverseList);
 }
 
 } // namespace his

@@ -4,7 +4,6 @@
 // in the debug log only, it may name a patient), and a failure shows the server's message.
 
 #include <exception>
-#include <functional>
 #include <utility>
 
 #include <QCoroTask>
@@ -21,13 +20,16 @@ Q_DECLARE_LOGGING_CATEGORY(bloodBankLog)
 
 // The error toast of a failed call: the server's message, else the generic one.
 void showBloodBankFailure(const ResponseMeta& reply);
+// The area's debug log: "what: detail". Coroutines log through it, since a logging macro's holder
+// kept in a coroutine frame has a type of Qt's anonymous namespace.
+void logBloodBankFailure(const char* what, const char* detail);
 
 template <class T> QCoro::Task<ResponseHelper<T>> guardedBloodBankCall(QCoro::Task<ResponseHelper<T>> call) {
     ResponseHelper<T> reply;
     try {
         reply = co_await std::move(call);
     } catch (const std::exception& e) {
-        qCDebug(bloodBankLog) << "Blood-bank call failed:" << e.what();
+        logBloodBankFailure("Blood-bank call failed", e.what());
         reply.fail(translate("Error").toStdString());
     }
     co_return reply;
@@ -40,7 +42,7 @@ QCoro::Task<ResponseHelper<ListResponse<R>>> bloodBankPage(QCoro::Task<ResponseH
                                                          const char* notReadKey) {
     ResponseHelper<ListResponse<R>> page = co_await guardedBloodBankCall(std::move(call));
     if (page.isSuccess && page.result && page.result->leftOut) {
-        qCDebug(bloodBankLog) << "Page refused:" << page.result->leftOut.firstError.c_str();
+        logBloodBankFailure("Page refused", page.result->leftOut.firstError.c_str());
         page.fail(translate(notReadKey).toStdString());
         page.result.reset();
     }
@@ -48,10 +50,19 @@ QCoro::Task<ResponseHelper<ListResponse<R>>> bloodBankPage(QCoro::Task<ResponseH
     co_return page;
 }
 
-// A change sent on its holder's slot: a failure shows the server's message, a success runs
-// `onSuccess` (while the holder lives). True when the change was stored.
-template <class T>
-QCoro::Task<bool> applyBloodBankChange(LoadSlot& slot, QCoro::Task<ResponseHelper<T>> call, std::function<void()> onSuccess) {
+// A change sent on its holder's slot: a failure shows the server's message. True when the change
+// was stored.
+template <class T> QCoro::Task<bool> applyBloodBankChange(LoadSlot& slot, QCoro::Task<ResponseHelper<T>> call) {
+    const LoadSlot::Ticket ticket = slot.begin();
+    const ResponseHelper<T> reply = co_await guardedBloodBankCall(std::move(call));
+    if (!reply.isSuccess && ticket.holderAlive()) showBloodBankFailure(reply);
+    co_return reply.isSuccess;
+}
+
+// As above, and a stored change runs the holder's `reload` while the holder lives.
+template <class T, class Holder>
+QCoro::Task<bool> applyBloodBankChange(LoadSlot& slot, QCoro::Task<ResponseHelper<T>> call, Holder* holder,
+                                       void (Holder::*reload)()) {
     const LoadSlot::Ticket ticket = slot.begin();
     const ResponseHelper<T> reply = co_await guardedBloodBankCall(std::move(call));
     if (!ticket.holderAlive()) co_return reply.isSuccess;
@@ -59,7 +70,7 @@ QCoro::Task<bool> applyBloodBankChange(LoadSlot& slot, QCoro::Task<ResponseHelpe
         showBloodBankFailure(reply);
         co_return false;
     }
-    if (onSuccess) onSuccess();
+    (holder->*reload)();
     co_return true;
 }
 

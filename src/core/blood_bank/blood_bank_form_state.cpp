@@ -103,14 +103,9 @@ QString BloodBankFormState::chosenRecordText(const QString& json, const char* ke
 }
 
 QCoro::Task<std::optional<Enums>> loadBloodBankEnums() {
-    try {
-        const ResponseHelper<Enums> reply = co_await PmsApi::getEnums();
-        if (!reply.isSuccess) co_return std::nullopt;
-        co_return reply.result.value_or(Enums{});
-    } catch (const std::exception& e) {
-        qCDebug(bloodBankLog) << "The option lists did not load:" << e.what();
-        co_return std::nullopt;
-    }
+    const ResponseHelper<Enums> reply = co_await guardedBloodBankCall(PmsApi::getEnums());
+    if (!reply.isSuccess) co_return std::nullopt;
+    co_return reply.result.value_or(Enums{});
 }
 
 } // namespace his

@@ -88,14 +88,14 @@ QCoro::Task<bool> BloodDonationProvider::updateDonation(BloodDonation row, Creat
     if (!row.id || row.id->empty()) co_return false;
     body.donationStatus = row.donationStatus;
     co_return co_await applyBloodBankChange(update_, DivavEduvRepoImpl::updateBloodDonation(*row.id, body),
-                                            [this] { getDonations(); });
+                                            this, &BloodDonationProvider::getDonations);
 }
 
 QCoro::Task<bool> BloodDonationProvider::deleteDonation(QString id, QString reason) {
     if (id.isEmpty()) co_return false;
     co_return co_await applyBloodBankChange(
         delete_, DivavEduvRepoImpl::deleteBloodDonation(id.toStdString(), DeleteBody(reason.toStdString())),
-        [this] { getDonations(); });
+        this, &BloodDonationProvider::getDonations);
 }
 
 } // namespace his

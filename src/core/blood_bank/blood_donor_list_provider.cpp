@@ -20,10 +20,6 @@
 
 namespace his {
 
-Q_LOGGING_CATEGORY(bloodBankLog, "his.bloodbank", QtWarningMsg)
-
-void showBloodBankFailure(const ResponseMeta& reply) { Notifier::error(messageOr(reply.message, translate("Error"))); }
-
 namespace blood_donor_list_detail {
 
 using K = EnumTableColumnType;

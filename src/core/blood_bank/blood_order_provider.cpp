@@ -123,13 +123,13 @@ BloodOrder BloodOrderProvider::cancelled(BloodOrder row, const QString& reason) 
 QCoro::Task<bool> BloodOrderProvider::createBloodOrder(BloodOrder order) {
     order.status = toWireString(BloodOrderStatus::Ordered);
     order.id = std::string();
-    co_return co_await applyBloodBankChange(create_, DivavEduvRepoImpl::createBloodOrder(order), [this] { getBloodOrder(); });
+    co_return co_await applyBloodBankChange(create_, DivavEduvRepoImpl::createBloodOrder(order), this, &BloodOrderProvider::getBloodOrder);
 }
 
 QCoro::Task<bool> BloodOrderProvider::updateBloodOrder(QString id, BloodOrder order) {
     if (id.isEmpty()) co_return false;
     co_return co_await applyBloodBankChange(update_, DivavEduvRepoImpl::updateBloodOrder(id.toStdString(), order),
-                                            [this] { getBloodOrder(); });
+                                            this, &BloodOrderProvider::getBloodOrder);
 }
 
 QCoro::Task<bool> BloodOrderProvider::cancelBloodOrder(BloodOrder row, QString reason) {

@@ -233,8 +233,8 @@ QCoro::Task<bool> BloodRequestDetailsProvider::save() {
     const std::optional<CreateBodyBloodRequest> b = body();
     if (!b) co_return false;
     if (request_ && request_->id && !request_->id->empty())
-        co_return co_await applyBloodBankChange(save_, DivavEduvRepoImpl::updateBloodRequest(*request_->id, *b), nullptr);
-    co_return co_await applyBloodBankChange(save_, DivavEduvRepoImpl::createBloodRequest(*b), nullptr);
+        co_return co_await applyBloodBankChange(save_, DivavEduvRepoImpl::updateBloodRequest(*request_->id, *b));
+    co_return co_await applyBloodBankChange(save_, DivavEduvRepoImpl::createBloodRequest(*b));
 }
 
 } // namespace his

@@ -79,7 +79,7 @@ QCoro::Task<bool> BloodRequestProvider::deleteBloodRequest(QString id, QString r
     if (id.isEmpty()) co_return false;
     co_return co_await applyBloodBankChange(
         delete_, DivavEduvRepoImpl::deleteBloodRequest(id.toStdString(), DeleteBody(reason.toStdString())),
-        [this] { getBloodRequest(); });
+        this, &BloodRequestProvider::getBloodRequest);
 }
 
 QCoro::Task<bool> BloodRequestProvider::addStock(BloodStock unit, BloodRequest request) {
@@ -88,15 +88,14 @@ QCoro::Task<bool> BloodRequestProvider::addStock(BloodStock unit, BloodRequest r
     setAddingStock(true);
     unit.bloodRequestId = request.id;
     unit.addedFrom = kStockFromRequest;
-    const bool stored = co_await applyBloodBankChange(stock_, DivavEduvRepoImpl::createBloodStock(unit), nullptr);
+    const bool stored = co_await applyBloodBankChange(stock_, DivavEduvRepoImpl::createBloodStock(unit));
     if (!self) co_return stored;
     if (stored) {
         if (!hasBothHospitals(request)) {
             Notifier::warning(translate("Request_lacks_hospitals"));
         } else {
             (void)co_await applyBloodBankChange(
-                request_, DivavEduvRepoImpl::updateBloodRequest(*request.id, CreateBodyBloodRequest::inStockFrom(request)),
-                nullptr);
+                request_, DivavEduvRepoImpl::updateBloodRequest(*request.id, CreateBodyBloodRequest::inStockFrom(request)));
             if (!self) co_return stored;
         }
         getBloodRequest();

@@ -55,20 +55,20 @@ QCoro::Task<ResponseHelper<ListResponse<BloodStock>>> BloodStockProvider::stockP
 
 QCoro::Task<bool> BloodStockProvider::createBloodStock(BloodStock unit) {
     unit.addedFrom = kStockFromDonation;
-    co_return co_await applyBloodBankChange(create_, DivavEduvRepoImpl::createBloodStock(unit), [this] { getStocks(); });
+    co_return co_await applyBloodBankChange(create_, DivavEduvRepoImpl::createBloodStock(unit), this, &BloodStockProvider::getStocks);
 }
 
 QCoro::Task<bool> BloodStockProvider::updateBloodStock(QString id, BloodStock unit) {
     if (id.isEmpty()) co_return false;
     co_return co_await applyBloodBankChange(update_, DivavEduvRepoImpl::updateBloodStock(id.toStdString(), unit),
-                                            [this] { getStocks(); });
+                                            this, &BloodStockProvider::getStocks);
 }
 
 QCoro::Task<bool> BloodStockProvider::discardBloodStock(BloodStock row) {
     if (!row.id || row.id->empty()) co_return false;
     row.status = toWire(BloodStockStatus::Discarded);
     co_return co_await applyBloodBankChange(discard_, DivavEduvRepoImpl::updateBloodStock(*row.id, row),
-                                            [this] { getStocks(); });
+                                            this, &BloodStockProvider::getStocks);
 }
 
 } // namespace his

@@ -81,14 +81,14 @@ bool DonorExamineProvider::offersDonation(const BloodDonorExamination& e) const 
 QCoro::Task<bool> DonorExamineProvider::updateExamination(QString id, BloodDonorExamination examination) {
     if (id.isEmpty()) co_return false;
     co_return co_await applyBloodBankChange(
-        update_, DivavEduvRepoImpl::updateBloodDonorExamination(id.toStdString(), examination), [this] { getExamines(); });
+        update_, DivavEduvRepoImpl::updateBloodDonorExamination(id.toStdString(), examination), this, &DonorExamineProvider::getExamines);
 }
 
 QCoro::Task<bool> DonorExamineProvider::deleteExamine(QString id, QString reason) {
     if (id.isEmpty()) co_return false;
     co_return co_await applyBloodBankChange(
         delete_, DivavEduvRepoImpl::deleteBloodDonorExamination(id.toStdString(), DeleteBody(reason.toStdString())),
-        [this] { getExamines(); });
+        this, &DonorExamineProvider::getExamines);
 }
 
 QCoro::Task<bool> DonorExamineProvider::createDonation(CreateBodyBloodDonation body, BloodDonorExamination examination) {

@@ -1,6 +1,7 @@
 #include "core/emergency/assign_practitioner_provider.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/app/ui_ports.h"
 #include "core/base/base_filter.h"
@@ -16,11 +17,13 @@ constexpr int kSuggestionCount = 15;
 
 std::string like(const QString& text) { return "%" + text.toStdString() + "%"; }
 
-template <class R, class Search, class ItemOf>
-QCoro::Task<std::vector<AutocompleteItem>> suggest(BaseFilter filter, Search search, ItemOf itemOf) {
+// The search is started by the caller (its filter is written out then); the frame keeps only
+// types with linkage.
+template <class R>
+QCoro::Task<std::vector<AutocompleteItem>> suggest(BaseRepo::Page<R> search, AutocompleteItem (*itemOf)(const R&)) {
     std::vector<AutocompleteItem> items;
     try {
-        const auto reply = co_await search(filter);
+        const auto reply = co_await std::move(search);
         if (!reply.isSuccess || !reply.result) co_return items;
         for (const R& record : reply.result->data) items.push_back(itemOf(record));
     } catch (const std::exception&) {
@@ -55,8 +58,7 @@ QCoro::Task<std::vector<AutocompleteItem>> AssignPractitionerProvider::searchPra
     filter.setFilterAnd("role", "LI", Json(HIS_LOCAL::like(query)));
     filter.setRange(HIS_LOCAL::kSuggestionCount, 0);
     return HIS_LOCAL::suggest<PractitionerRole>(
-        std::move(filter), [](const BaseFilter& f) { return PractitionerRepoImpl::instance().searchPractitionerRole(f); },
-        [](const PractitionerRole& role) {
+        PractitionerRepoImpl::instance().searchPractitionerRole(filter), [](const PractitionerRole& role) {
             const QString shown = QString::fromStdString(role.role.value_or(""));
             return AutocompleteItem{shown, shown};
         });
@@ -68,8 +70,7 @@ QCoro::Task<std::vector<AutocompleteItem>> AssignPractitionerProvider::searchPra
     filter.setFilterAnd("firstName", "LI", Json(HIS_LOCAL::like(query)), "name");
     filter.setRange(HIS_LOCAL::kSuggestionCount, 0);
     return HIS_LOCAL::suggest<Practitioner>(
-        std::move(filter), [](const BaseFilter& f) { return PractitionerRepoImpl::instance().searchPractitioner(f); },
-        [](const Practitioner& person) {
+        PractitionerRepoImpl::instance().searchPractitioner(filter), [](const Practitioner& person) {
             return AutocompleteItem{QString::fromStdString(person.fullName()), QString::fromStdString(person.id.value_or(""))};
         });
 }

@@ -50,6 +50,11 @@ const Json* lastAssessment(const TemplateResult& reply) {
     return &it->back();
 }
 
+// Logged outside the coroutines: the logging macro's holder would stay in their frames.
+void logFailure(const char* step, const char* what) {
+    qCWarning(nursingNoteLog).noquote() << "ERROR: nursing note" << step << what;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -141,7 +146,7 @@ QCoro::Task<void> NursingNoteState::getResult() {
             }
         }
     } catch (const std::exception& e) {
-        qCWarning(nursingNoteLog).noquote() << "ERROR: nursing note results" << e.what();
+        HIS_LOCAL::logFailure("results", e.what());
         if (!ticket) co_return;
     }
     isLoading_ = false;
@@ -192,7 +197,7 @@ QCoro::Task<void> NursingNoteState::save() {
             Notifier::error(messageOr(reply.message, translate("Error")));
         }
     } catch (const std::exception& e) {
-        qCWarning(nursingNoteLog).noquote() << "ERROR: nursing note save" << e.what();
+        HIS_LOCAL::logFailure("save", e.what());
         if (!ticket) co_return;
         isSaving_ = false;
         emit changed();

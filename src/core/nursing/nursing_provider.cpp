@@ -16,6 +16,12 @@
 namespace his {
 namespace nursing_provider_detail {
 constexpr const char* kNotListed = "The task is not listed for this patient";
+
+CarePlanTask* listedTask(std::vector<CarePlanTask>& tasks, const std::string& taskId) {
+    const auto it = std::find_if(tasks.begin(), tasks.end(),
+                                 [&](const CarePlanTask& task) { return task.id && *task.id == taskId; });
+    return it == tasks.end() ? nullptr : &*it;
+}
 } // namespace nursing_provider_detail
 
 NursingProvider::NursingProvider(std::string visitId, EMRType type, QObject* parent)
@@ -107,9 +113,8 @@ void NursingProvider::setActivitiesFilter(BaseFilter filter) {
 }
 
 QCoro::Task<ResponseHelper<NoResult>> NursingProvider::changeActivityStatus(std::string taskId, std::string status) {
-    const auto listed = [&](const CarePlanTask& task) { return task.id && *task.id == taskId; };
     ResponseHelper<NoResult> reply;
-    if (taskId.empty() || std::none_of(activities_.begin(), activities_.end(), listed)) {
+    if (taskId.empty() || !nursing_provider_detail::listedTask(activities_, taskId)) {
         reply.fail(std::string(nursing_provider_detail::kNotListed));
         co_return reply;
     }
@@ -121,8 +126,7 @@ QCoro::Task<ResponseHelper<NoResult>> NursingProvider::changeActivityStatus(std:
         reply.fail(e.what());
     }
     if (!ticket.holderAlive() || !reply.isSuccess) co_return reply;
-    const auto task = std::find_if(activities_.begin(), activities_.end(), listed);
-    if (task != activities_.end()) {
+    if (CarePlanTask* task = nursing_provider_detail::listedTask(activities_, taskId)) {
         task->status = status;
         notify();
     }

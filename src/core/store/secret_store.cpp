@@ -50,6 +50,25 @@ private:
     bool answered_ = false;
 };
 
+// The three calls, made here so that no closure of their own stays in the coroutine frames.
+CredentialCall::Start readCall(QString service, QString name) {
+    return [service, name](CredentialBackend& backend, CredentialBackend::Done done) {
+        backend.read(service, name, std::move(done));
+    };
+}
+
+CredentialCall::Start writeCall(QString service, QString name, QString text) {
+    return [service, name, text](CredentialBackend& backend, CredentialBackend::Done done) {
+        backend.write(service, name, text, std::move(done));
+    };
+}
+
+CredentialCall::Start removeCall(QString service, QString name) {
+    return [service, name](CredentialBackend& backend, CredentialBackend::Done done) {
+        backend.remove(service, name, std::move(done));
+    };
+}
+
 SecretStatus statusOf(CredentialAnswer::Status status) {
     switch (status) {
     case CredentialAnswer::Status::Ok: return SecretStatus::Ok;
@@ -62,10 +81,9 @@ SecretStatus statusOf(CredentialAnswer::Status status) {
 } // namespace secret_store_detail
 
 QCoro::Task<SecretRead> KeychainSecretStore::read(std::string key) {
-    using secret_store_detail::CredentialCall;
-    const QString service = QString::fromStdString(service_), name = QString::fromStdString(key);
-    const CredentialAnswer answer = co_await CredentialCall(
-        [&](CredentialBackend& backend, CredentialBackend::Done done) { backend.read(service, name, std::move(done)); });
+    using namespace secret_store_detail;
+    const CredentialAnswer answer =
+        co_await CredentialCall(readCall(QString::fromStdString(service_), QString::fromStdString(key)));
     SecretRead result;
     result.status = secret_store_detail::statusOf(answer.status);
     if (result.status == SecretStatus::Ok) result.value = answer.text.toStdString();
@@ -74,20 +92,16 @@ QCoro::Task<SecretRead> KeychainSecretStore::read(std::string key) {
 }
 
 QCoro::Task<SecretStatus> KeychainSecretStore::write(std::string key, std::string value) {
-    using secret_store_detail::CredentialCall;
-    const QString service = QString::fromStdString(service_), name = QString::fromStdString(key);
-    const QString text = QString::fromStdString(value);
-    const CredentialAnswer answer = co_await CredentialCall([&](CredentialBackend& backend, CredentialBackend::Done done) {
-        backend.write(service, name, text, std::move(done));
-    });
+    using namespace secret_store_detail;
+    const CredentialAnswer answer = co_await CredentialCall(
+        writeCall(QString::fromStdString(service_), QString::fromStdString(key), QString::fromStdString(value)));
     co_return secret_store_detail::statusOf(answer.status);
 }
 
 QCoro::Task<SecretStatus> KeychainSecretStore::remove(std::string key) {
-    using secret_store_detail::CredentialCall;
-    const QString service = QString::fromStdString(service_), name = QString::fromStdString(key);
-    const CredentialAnswer answer = co_await CredentialCall(
-        [&](CredentialBackend& backend, CredentialBackend::Done done) { backend.remove(service, name, std::move(done)); });
+    using namespace secret_store_detail;
+    const CredentialAnswer answer =
+        co_await CredentialCall(removeCall(QString::fromStdString(service_), QString::fromStdString(key)));
     const auto status = secret_store_detail::statusOf(answer.status);
     co_return status == SecretStatus::NotFound ? SecretStatus::Ok : status;
 }

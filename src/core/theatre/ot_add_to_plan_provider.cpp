@@ -103,6 +103,10 @@ QCoro::Task<void> OtAddToPlanProvider::initTeam() {
     QPointer<OtAddToPlanProvider> self(this);
     const Surgery::TeamPractitioners found = co_await Surgery::getPractitioners(surgery_);
     if (!self) co_return;
+    fillTeam(found);
+}
+
+void OtAddToPlanProvider::fillTeam(const Surgery::TeamPractitioners& found) {
     for (const auto& roleList : HIS_LOCAL::kRoleLists) {
         team_[roleList.role];
         const auto listed = found.find(roleList.list);

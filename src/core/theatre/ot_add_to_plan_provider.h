@@ -80,6 +80,8 @@ signals:
 
 private:
     QCoro::Task<void> initTeam();
+    // One row per practitioner the surgery names in each role, or an empty row.
+    void fillTeam(const Surgery::TeamPractitioners& found);
     QCoro::Task<void> getEnums();
     QCoro::Task<void> getBodySite();
     void initSurgeryValue();

@@ -1,7 +1,6 @@
 #include "core/theatre/theatre_records.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -9,6 +8,7 @@
 
 #include "core/base/body_schema.h"
 #include "core/base/clock.h"
+#include "core/base/date_extensions.h"
 #include "core/base/schema.h"
 #include "core/net/crud_helper.h"
 #include "core/store/status_tables.h"
@@ -90,10 +90,7 @@ Surgery::TeamPractitioners practitionersByRole(const Json& joined) {
 
 std::string hourText(const std::optional<DateTime>& at) {
     if (!at) return {};
-    const DateTime local = at->toLocal();
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", local.hour(), local.minute());
-    return text;
+    return DateTimeFormatting::toStringFormatted(at->toLocal(), "HH:mm");
 }
 
 std::int64_t secondsBetween(const std::optional<DateTime>& start, const std::optional<DateTime>& end) {

@@ -140,7 +140,7 @@ QCoro::Task<void> BloodDonorListScreen::offerNewPatient() {
     try {
         patient = Patient::fromJson(*created);
     } catch (const std::exception& e) {
-        qCDebug(bloodBankLog) << "The registered patient did not read:" << e.what();
+        logBloodBankFailure("The registered patient did not read", e.what());
         co_return;
     }
     co_await self->provider_.registerNewPatient(std::move(patient));

@@ -1,6 +1,7 @@
 #include "ui/inpatient/ipd_patient_details_screen.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -331,11 +332,14 @@ QCoro::Task<void> IPDPatientDetailsScreen::runAction(StayAction action) {
         (void)co_await openDialogFrom(this, theatre_dialogs::kAddSurgery, arguments);
         co_return;
     }
-    case StayAction::discharge:
-        (void)co_await PopupFactory::showIpdDischargeDialog(this, admission, [self] {
+    case StayAction::discharge: {
+        // Made before the await: a closure kept across it would sit in the coroutine frame.
+        std::function<void()> reload = [self] {
             if (self) (void)self->provider_.getAdmission();
-        });
+        };
+        (void)co_await PopupFactory::showIpdDischargeDialog(this, admission, std::move(reload));
         co_return;
+    }
     case StayAction::cancelDischarge: {
         const std::optional<QString> notes = co_await PopupFactory::showCreateNotes(this, nullptr);
         if (self && notes) (void)co_await self->provider_.cancelDischargeDialog(*notes);

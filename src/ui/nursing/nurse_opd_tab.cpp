@@ -1,5 +1,7 @@
 #include "ui/nursing/nurse_opd_tab.h"
 
+#include <functional>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -331,10 +333,11 @@ QCoro::Task<void> TabViewOpdAppointmentsNursing::createNote(Appointment appointm
     // The note is the practitioner's; without a signed-in practitioner nothing is written.
     if (!practitionerId || practitionerId->empty()) co_return;
     const QPointer<TabViewOpdAppointmentsNursing> self(this);
-    co_await PopupFactory::createAppointmentNote(this, appointment.id.value_or(""), *practitionerId,
-                                                 [self](const AppointmentNote&) {
-                                                     if (self) (void)self->provider_.searchAppointments();
-                                                 });
+    // Made before the await: a closure kept across it would sit in the coroutine frame.
+    std::function<void(const AppointmentNote&)> reload = [self](const AppointmentNote&) {
+        if (self) (void)self->provider_.searchAppointments();
+    };
+    co_await PopupFactory::createAppointmentNote(this, appointment.id.value_or(""), *practitionerId, std::move(reload));
 }
 
 QCoro::Task<void> TabViewOpdAppointmentsNursing::viewNotes(Appointment appointment) {

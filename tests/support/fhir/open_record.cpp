@@ -12,10 +12,7 @@ std::unique_ptr<EmrProvider> openRecordOf(StubServer& stub, const std::string& n
     patient["id"] = "p1";
     patient["nationalityId"] = nationalId;
     stub.on("GET", "/main/patient/p1", StubReply::json(patient.dump()));
-    EmrRecordArgs args;
-    args.patientId = "p1";
-    args.visitId = "v1";
-    auto state = std::make_unique<EmrProvider>(args);
+    auto state = std::make_unique<EmrProvider>(EmrRecordArgs{.patientId = "p1", .visitId = "v1"});
     EXPECT_TRUE(waitFor([&] { return !state->isLoading(); }, 5000));
     return state;
 }
