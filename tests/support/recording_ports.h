@@ -102,9 +102,9 @@ public:
     ~ScriptedDialogPort() override { Ports::install(static_cast<IDialogPort*>(nullptr)); }
 
     // The result of a dialog by name (nothing when not scripted).
-    QCoro::Task<std::optional<Json>> open(const std::string& name, const Json& arguments) override {
-        opened.push_back({name, arguments});
-        const auto it = results.find(name);
+    QCoro::Task<std::optional<Json>> open(DialogName name, const Json& arguments) override {
+        opened.push_back({name.toString(), arguments});
+        const auto it = results.find(name.toString());
         co_return it == results.end() ? std::nullopt : std::optional<Json>(it->second);
     }
 

@@ -3,8 +3,9 @@
 // A dialog of another area as a typed key: its registered name with what it takes and answers.
 // Each area declares its keys once in its header of core/app/dialogs; holders and screens open a
 // dialog through its key, and the area registers its opener under the same key
-// (`DialogRegistry::add`, ui/common/screen_ports.h). Underneath, the registry still opens dialogs by
-// name with JSON, which the popup factory's openers and the recording ports of the tests use.
+// (`DialogRegistry::add`, ui/common/screen_ports.h). Underneath, the registry opens dialogs by the
+// key's name (`DialogName`, which only a key gives) with JSON, which the popup factory's openers
+// and the recording ports of the tests use.
 
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ namespace his {
 
 template <class Args, class Answer> struct DialogKey {
     const char* name;
+    constexpr DialogName dialogName() const { return DialogName(name); }
     friend bool operator==(DialogKey a, DialogKey b) { return std::string_view(a.name) == b.name; }
 };
 
@@ -74,9 +76,8 @@ template <class T> std::optional<T> readAnswer(const std::optional<Json>& answer
 // without one, answered something else or is not registered).
 template <class Args, class Answer>
 QCoro::Task<std::optional<Answer>> openDialog(DialogKey<Args, Answer> key, std::type_identity_t<Args> arguments) {
-    const std::string name = key.name;
     const Json json = DialogValue<Args>::write(arguments);
-    const std::optional<Json> answer = co_await Ports::dialogs().open(name, json);
+    const std::optional<Json> answer = co_await Ports::dialogs().open(key.dialogName(), json);
     co_return dialog_detail::readAnswer<Answer>(answer);
 }
 
@@ -84,9 +85,8 @@ QCoro::Task<std::optional<Answer>> openDialog(DialogKey<Args, Answer> key, std::
 template <class Args, class Answer>
 QCoro::Task<std::optional<Answer>> openDialogFrom(QObject* opener, DialogKey<Args, Answer> key,
                                                   std::type_identity_t<Args> arguments) {
-    const std::string name = key.name;
     const Json json = DialogValue<Args>::write(arguments);
-    const std::optional<Json> answer = co_await Ports::dialogs().openFrom(opener, name, json);
+    const std::optional<Json> answer = co_await Ports::dialogs().openFrom(opener, key.dialogName(), json);
     co_return dialog_detail::readAnswer<Answer>(answer);
 }
 

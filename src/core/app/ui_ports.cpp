@@ -35,7 +35,7 @@ public:
 
 class NoDialogs final : public IDialogPort {
 public:
-    QCoro::Task<std::optional<Json>> open(const std::string&, const Json&) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<Json>> open(DialogName, const Json&) override { co_return std::nullopt; }
 };
 
 struct Installed {

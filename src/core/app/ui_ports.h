@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QCoroTask>
 #include <QString>
@@ -49,15 +50,32 @@ public:
                                  std::optional<std::uint32_t> color) = 0;
 };
 
+template <class Args, class Answer> struct DialogKey;
+
+// A dialog's registered name. Only a dialog's typed key (core/app/dialog_key.h) gives one, so a
+// name written as text does not compile.
+class DialogName {
+public:
+    constexpr const char* text() const { return text_; }
+    std::string toString() const { return text_; }
+    friend bool operator==(DialogName a, DialogName b) { return std::string_view(a.text_) == b.text_; }
+
+private:
+    template <class Args, class Answer> friend struct DialogKey;
+    constexpr explicit DialogName(const char* text) : text_(text) {}
+
+    const char* text_;
+};
+
 // Opens a dialog of another area by its name with its arguments and waits for its result
 // (nothing when it was closed without one or no such dialog exists).
 class IDialogPort {
 public:
     virtual ~IDialogPort() = default;
-    virtual QCoro::Task<std::optional<Json>> open(const std::string& name, const Json& arguments) = 0;
+    virtual QCoro::Task<std::optional<Json>> open(DialogName name, const Json& arguments) = 0;
     // As open, from one of the opener's views: what the views around the opener hand down
     // reaches the dialog's views. A port without views opens it as open does.
-    virtual QCoro::Task<std::optional<Json>> openFrom(QObject* opener, const std::string& name, const Json& arguments) {
+    virtual QCoro::Task<std::optional<Json>> openFrom(QObject* opener, DialogName name, const Json& arguments) {
         (void)opener;
         return open(name, arguments);
     }

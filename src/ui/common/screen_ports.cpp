@@ -52,8 +52,8 @@ DialogRegistry& DialogRegistry::instance() {
     return registry;
 }
 
-void dialog_detail::logUnreadableArguments(const std::string& name) {
-    diag::printError("Unreadable arguments for the dialog " + name);
+void dialog_detail::logUnreadableArguments(DialogName name) {
+    diag::printError("Unreadable arguments for the dialog " + name.toString());
 }
 
 std::vector<std::string> DialogRegistry::names() const {
@@ -63,21 +63,19 @@ std::vector<std::string> DialogRegistry::names() const {
     return out;
 }
 
-QCoro::Task<std::optional<Json>> DialogRegistry::open(const std::string& name, const Json& arguments) {
+QCoro::Task<std::optional<Json>> DialogRegistry::open(DialogName name, const Json& arguments) {
     return openOver(window_ ? window_.data() : QApplication::activeWindow(), name, arguments);
 }
 
-QCoro::Task<std::optional<Json>> DialogRegistry::openFrom(QObject* opener, const std::string& name,
-                                                          const Json& arguments) {
+QCoro::Task<std::optional<Json>> DialogRegistry::openFrom(QObject* opener, DialogName name, const Json& arguments) {
     if (auto* view = qobject_cast<QWidget*>(opener)) return openOver(view, name, arguments);
     return open(name, arguments);
 }
 
-QCoro::Task<std::optional<Json>> DialogRegistry::openOver(QWidget* parent, const std::string& name,
-                                                          const Json& arguments) {
-    const auto it = openers_.find(name);
+QCoro::Task<std::optional<Json>> DialogRegistry::openOver(QWidget* parent, DialogName name, const Json& arguments) {
+    const auto it = openers_.find(name.toString());
     if (it == openers_.end()) {
-        diag::printError("No dialog named " + name);
+        diag::printError("No dialog named " + name.toString());
         co_return std::nullopt;
     }
     const Opener opener = it->second;  // the registry may change while the dialog is open

@@ -41,11 +41,11 @@ namespace dialog_detail {
 template <class Args, class Answer>
 using TypedOpener = std::function<QCoro::Task<std::optional<Answer>>(QWidget* parent, Args arguments)>;
 
-void logUnreadableArguments(const std::string& name);
+void logUnreadableArguments(DialogName name);
 
 // The by-name opener of a typed one: reads the arguments, writes the answer.
 template <class Args, class Answer>
-QCoro::Task<std::optional<Json>> openTyped(std::string name, TypedOpener<Args, Answer> opener, QWidget* parent,
+QCoro::Task<std::optional<Json>> openTyped(DialogName name, TypedOpener<Args, Answer> opener, QWidget* parent,
                                            Json arguments) {
     std::optional<Args> typed = DialogValue<Args>::read(arguments);
     if (!typed) {
@@ -58,44 +58,46 @@ QCoro::Task<std::optional<Json>> openTyped(std::string name, TypedOpener<Args, A
 }
 
 template <class Args, class Answer>
-QCoro::Task<std::optional<Answer>> openOver(DialogRegistry& registry, QWidget* parent, std::string name, Json arguments);
+QCoro::Task<std::optional<Answer>> openOver(DialogRegistry& registry, QWidget* parent, DialogName name, Json arguments);
 
 } // namespace dialog_detail
 
+// The dialogs of the areas, each under its typed key's name (a name written as text does not
+// compile: `DialogName` comes only from a key).
 class DialogRegistry final : public IDialogPort {
 public:
     using Opener = std::function<QCoro::Task<std::optional<Json>>(QWidget* parent, const Json& arguments)>;
     // The application's registry, filled by each area's screen registration.
     static DialogRegistry& instance();
     explicit DialogRegistry(QWidget* window = nullptr) : window_(window) {}
-    // Replaces an opener of the same name.
-    void add(const std::string& name, Opener opener) { openers_[name] = std::move(opener); }
-    bool has(const std::string& name) const { return openers_.count(name) != 0; }
-    void remove(const std::string& name) { openers_.erase(name); }
-    void add(DialogKey<Json, Json> key, Opener opener) { add(key.name, std::move(opener)); }
+    // An opener that takes and answers JSON, under a key's name; replaces one of the same name.
+    void add(DialogName name, Opener opener) { openers_[name.toString()] = std::move(opener); }
+    void add(DialogKey<Json, Json> key, Opener opener) { add(key.dialogName(), std::move(opener)); }
     // The typed form: the opener takes the key's arguments and answers its answer.
     template <class Args, class Answer>
     void add(DialogKey<Args, Answer> key, std::type_identity_t<dialog_detail::TypedOpener<Args, Answer>> opener) {
-        std::string name = key.name;
+        const DialogName name = key.dialogName();
         add(name, [name, opener = std::move(opener)](QWidget* parent, const Json& arguments) {
             return dialog_detail::openTyped<Args, Answer>(name, opener, parent, arguments);
         });
     }
-    template <class Args, class Answer> bool has(DialogKey<Args, Answer> key) const { return has(key.name); }
-    template <class Args, class Answer> void remove(DialogKey<Args, Answer> key) { remove(key.name); }
+    bool has(DialogName name) const { return openers_.count(name.toString()) != 0; }
+    template <class Args, class Answer> bool has(DialogKey<Args, Answer> key) const { return has(key.dialogName()); }
+    void remove(DialogName name) { openers_.erase(name.toString()); }
+    template <class Args, class Answer> void remove(DialogKey<Args, Answer> key) { remove(key.dialogName()); }
     // Every registered name, in order.
     std::vector<std::string> names() const;
     // An unknown name is logged and answers nothing.
-    QCoro::Task<std::optional<Json>> open(const std::string& name, const Json& arguments) override;
+    QCoro::Task<std::optional<Json>> open(DialogName name, const Json& arguments) override;
     // Over the opener when it is a view; the opener is the parent its dialog opener is given.
-    QCoro::Task<std::optional<Json>> openFrom(QObject* opener, const std::string& name, const Json& arguments) override;
+    QCoro::Task<std::optional<Json>> openFrom(QObject* opener, DialogName name, const Json& arguments) override;
     // As open, over the given parent.
-    QCoro::Task<std::optional<Json>> openOver(QWidget* parent, const std::string& name, const Json& arguments);
+    QCoro::Task<std::optional<Json>> openOver(QWidget* parent, DialogName name, const Json& arguments);
     // The typed form of openOver.
     template <class Args, class Answer>
     QCoro::Task<std::optional<Answer>> openOver(QWidget* parent, DialogKey<Args, Answer> key,
                                                 std::type_identity_t<Args> arguments) {
-        return dialog_detail::openOver<Args, Answer>(*this, parent, key.name, DialogValue<Args>::write(arguments));
+        return dialog_detail::openOver<Args, Answer>(*this, parent, key.dialogName(), DialogValue<Args>::write(arguments));
     }
 
 private:
@@ -104,7 +106,7 @@ private:
 };
 
 template <class Args, class Answer>
-QCoro::Task<std::optional<Answer>> dialog_detail::openOver(DialogRegistry& registry, QWidget* parent, std::string name,
+QCoro::Task<std::optional<Answer>> dialog_detail::openOver(DialogRegistry& registry, QWidget* parent, DialogName name,
                                                            Json arguments) {
     const std::optional<Json> answer = co_await registry.openOver(parent, name, arguments);
     co_return readAnswer<Answer>(answer);

@@ -74,11 +74,11 @@ QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInS
     co_return co_await showModal(stand);
 }
 
-void addDialogStandIn(DialogRegistry& dialogs, const char* name, bool dismissible) {
+void addDialogStandIn(DialogRegistry& dialogs, DialogName name, bool dismissible) {
     if (dialogs.has(name)) return;
     dialogs.add(name, [name, dismissible](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         StandInSubject subject;
-        subject.name = QString::fromLatin1(name);
+        subject.name = QString::fromLatin1(name.text());
         if (arguments.is_object())
             for (const auto& [field, value] : arguments.items())
                 if (value.is_string()) subject.arguments << standInLine(field.c_str(), value.get<std::string>());

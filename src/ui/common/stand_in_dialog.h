@@ -58,9 +58,9 @@ QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInS
 // Until its area builds the dialog: a stand-in under the name that names the dialog and its text
 // arguments and answers nothing (so it serves a key of any answer). A dialog already registered
 // under the name is left.
-void addDialogStandIn(DialogRegistry& dialogs, const char* name, bool dismissible);
+void addDialogStandIn(DialogRegistry& dialogs, DialogName name, bool dismissible);
 template <class Answer> void addDialogStandIn(DialogRegistry& dialogs, DialogKey<Json, Answer> key, bool dismissible) {
-    addDialogStandIn(dialogs, key.name, dismissible);
+    addDialogStandIn(dialogs, key.dialogName(), dismissible);
 }
 QCoro::Task<std::optional<QVariant>> showStandInDrawer(QWidget* parent, StandInSubject subject,
                                                        DrawerSurface::WidthRule width, bool dismissible);

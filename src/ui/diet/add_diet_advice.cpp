@@ -109,7 +109,7 @@ QCoro::Task<void> AddDietAdvice::showQueueDetails(Patient patient) {
     Json arguments = templates_dialogs::createFormArguments(patient.id.value_or(""), visitId, kTemplateId);
     // Nothing is saved under a visit that is not known.
     if (visitId.empty()) arguments["mode"] = "view";
-    (void)co_await Ports::dialogs().openFrom(this, templates_dialogs::kFormTemplate.name, arguments);
+    (void)co_await openDialogFrom(this, templates_dialogs::kFormTemplate, arguments);
 }
 
 } // namespace his

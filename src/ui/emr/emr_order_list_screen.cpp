@@ -131,11 +131,11 @@ void EmrOrderListScreen::render() {
 void registerWorkListDialogStandIns(DialogRegistry& dialogs) {
     registerOpdToolStandIns(dialogs);
     // A stand-in answers nothing, so it opens by name whatever the drawer's answer.
-    const std::pair<const char*, const char*> drawers[] = {{appointment_dialogs::kConfirmRequest.name, "appointment"}};
+    const std::pair<DialogName, const char*> drawers[] = {{appointment_dialogs::kConfirmRequest.dialogName(), "appointment"}};
     for (const auto& [name, key] : drawers) {
         if (dialogs.has(name)) continue;
         dialogs.add(name, [name = name, key = key](QWidget* parent, const Json& arguments) {
-            return HIS_LOCAL::showDrawerStandIn(parent, HIS_LOCAL::subjectOf(name, arguments, key));
+            return HIS_LOCAL::showDrawerStandIn(parent, HIS_LOCAL::subjectOf(name.text(), arguments, key));
         });
     }
 }

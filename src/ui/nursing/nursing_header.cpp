@@ -118,22 +118,21 @@ QCoro::Task<void> NursingHeader::run(NursingHeaderAction action) {
     case A::nursingNote:
         // Only once the stay's own visit is known: the forms save into it.
         if (!p.hasRecord()) break;
-        (void)co_await Ports::dialogs().openFrom(
-            this, action == A::nursingNote ? templates_dialogs::kNursingNote.name : templates_dialogs::kReviewSystems.name,
+        (void)co_await openDialogFrom(this, action == A::nursingNote ? templates_dialogs::kNursingNote : templates_dialogs::kReviewSystems,
             HIS_LOCAL::headerStayArguments(p));
         break;
     case A::vitalSignForm:
-        (void)co_await Ports::dialogs().openFrom(this, templates_dialogs::kFormTemplate.name,
+        (void)co_await openDialogFrom(this, templates_dialogs::kFormTemplate,
                                                  HIS_LOCAL::headerFormArguments(p, vitalSignTemplateId().c_str()));
         break;
     case A::intakeOutput:
-        (void)co_await Ports::dialogs().openFrom(this, templates_dialogs::kFormTemplate.name,
+        (void)co_await openDialogFrom(this, templates_dialogs::kFormTemplate,
                                                  HIS_LOCAL::headerFormArguments(p, kIntakeOutputTemplateId));
         break;
     case A::bodyMeasurement: {
         Json arguments = Json::object();
         if (p.hasRecord()) arguments["visitId"] = *p.recordVisitId();
-        (void)co_await Ports::dialogs().openFrom(this, templates_dialogs::kBodyMeasurement.name, arguments);
+        (void)co_await openDialogFrom(this, templates_dialogs::kBodyMeasurement, arguments);
         break;
     }
     case A::pharmacyOrder:

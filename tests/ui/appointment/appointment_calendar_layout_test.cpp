@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/store/translator.h"
@@ -75,17 +76,17 @@ protected:
         stub->on("POST", kSlots, StubReply::json(kDaySlots));
         stub->on("POST", kAppointments, StubReply::json(kDayAppointments));
         showWindow({1400, 900});
-        for (const char* name : {"CreateAppointmentPatientDrawer", "CreateEquipmentAppointmentDrawer"}) {
-            const std::string drawer = name;
-            DialogRegistry::instance().add(drawer, [this, drawer](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        for (const DialogName name : {appointment_dialogs::kBookSlot.dialogName(), appointment_dialogs::kBookEquipment.dialogName()}) {
+            const std::string drawer = name.toString();
+            DialogRegistry::instance().add(name, [this, drawer](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
                 opened.push_back({drawer, arguments});
                 co_return Json(answer);
             });
         }
     }
     void TearDown() override {
-        DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
-        DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
+        DialogRegistry::instance().remove(appointment_dialogs::kBookSlot.dialogName());
+        DialogRegistry::instance().remove(appointment_dialogs::kBookEquipment.dialogName());
         DialogWindowFixture::TearDown();
     }
     AppointmentCalendarLayout* show(DateTime start, DateTime end, QWidget* parent = nullptr) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/app_provider.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
@@ -71,14 +72,14 @@ protected:
             "startDateTime":"2024-05-01T13:00:00","endDateTime":"2024-05-01T13:30:00"})"));
         showWindow({1400, 900});
         app_ = std::make_unique<AppProvider>();
-        DialogRegistry::instance().add("CreateAppointmentPatientDrawer",
+        DialogRegistry::instance().add(appointment_dialogs::kBookSlot.dialogName(),
                                        [this](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
                                            drawerArguments = arguments;
                                            co_return Json(true);
                                        });
     }
     void TearDown() override {
-        DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
+        DialogRegistry::instance().remove(appointment_dialogs::kBookSlot.dialogName());
         // The screens go before the application state they watch.
         window_.reset();
         test::settle();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
@@ -235,7 +236,7 @@ TEST_F(BookingChangeDialogsTest, EachTypeCardOpensItsDrawerForTheFirstPatientOfT
     const Json arguments{{"patients", Json::array({Json{{"id", "pa1"}}, Json{{"id", "pa2"}}})}};
     for (const bool practitioner : {true, false}) {
         SCOPED_TRACE(practitioner);
-        auto opened = Ports::dialogs().open("DialogChooseAppointmentType", arguments);
+        auto opened = Ports::dialogs().open(appointment_dialogs::kChooseType.dialogName(), arguments);
         QPointer<DialogChooseAppointmentType> dialog = surface<DialogChooseAppointmentType>("dialogChooseAppointmentType");
         ASSERT_NE(dialog, nullptr);
         TypeCard* card = practitioner ? dialog->practitionerCard() : dialog->deviceCard();
@@ -279,7 +280,7 @@ TEST_F(BookingChangeDialogsTest, TheConfirmationAsksAboutTheChangedNotesThenUpda
     stub->on("PUT", "/appointment/appointment/ap1/book", StubReply::json(R"({"id":"ap1"})"));
     DialogRegistry registry(window_.get());
     registerAppointmentDialogs(registry);
-    auto opened = registry.open("ConfirmAppointmentRequestDrawer", Json{{"appointment", appointment(kRequest).toJson()}});
+    auto opened = registry.open(appointment_dialogs::kConfirmRequest.dialogName(), Json{{"appointment", appointment(kRequest).toJson()}});
     auto* drawer = surface<DrawerSurface>("drawerSurface");
     ASSERT_NE(drawer, nullptr);
     auto* view = drawer->findChild<ConfirmAppointmentRequestDrawer*>();
@@ -322,7 +323,7 @@ TEST_F(BookingChangeDialogsTest, TheConfirmationAsksAboutTheChangedNotesThenUpda
     EXPECT_EQ(stub->requests()[1].path, "/appointment/appointment/ap1/book");
     EXPECT_EQ(QCoro::waitFor(std::move(opened)), std::optional<Json>(Json(true)));
 
-    auto booked = registry.open("ConfirmAppointmentRequestDrawer",
+    auto booked = registry.open(appointment_dialogs::kConfirmRequest.dialogName(),
                                 Json{{"appointment", appointment(R"({"id":"ap1","status":"BOOKED"})").toJson()}});
     view = surface<DrawerSurface>("drawerSurface")->findChild<ConfirmAppointmentRequestDrawer*>();
     EXPECT_EQ(view->confirmButton(), nullptr);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/base/clock.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
@@ -385,7 +386,7 @@ TEST_F(CalendarSlotCellsTest, NotesCreateOnlyWithAPractitionerThenReloadAndAnswe
     EXPECT_EQ(QCoro::waitFor(std::move(answer)), std::optional<bool>(true));
 
     // Through the registry, by name, closed without a note: no answer.
-    auto plain = DialogRegistry::instance().openOver(window_.get(), "DialogViewNotes", Json{{"appointmentId", "ap1"}});
+    auto plain = DialogRegistry::instance().openOver(window_.get(), appointment_dialogs::kNotes.dialogName(), Json{{"appointmentId", "ap1"}});
     auto* again = surface<DialogViewNotes>("dialogViewNotes");
     ASSERT_NE(again, nullptr);
     again->leave();

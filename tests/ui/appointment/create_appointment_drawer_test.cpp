@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/ui_ports.h"
@@ -286,7 +287,7 @@ TEST_F(CreateAppointmentDrawerTest, TheRegisteredDrawerOfTheLoggedInDoctorAnswer
     DialogRegistry registry(window_.get());
     registerAppointmentDialogs(registry);
     Ports::install(&registry);
-    auto opened = Ports::dialogs().open("CreateAppointmentByPractitioner", Json{{"patient", Json{{"id", "pa1"}}}});
+    auto opened = Ports::dialogs().open(appointment_dialogs::kBookByPractitioner.dialogName(), Json{{"patient", Json{{"id", "pa1"}}}});
     test::settle();
     ASSERT_TRUE(waitForReplies());
     auto* view = window_->findChild<CreateAppointmentByPractitioner*>();
@@ -502,8 +503,8 @@ TEST_F(SlotBookingDrawerTest, ThePopupFactoryOpensTheRegisteredDrawerAndAnswersI
     QTest::mouseClick(view->payLaterButton()->button(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return booked.isReady(); }, 10000));
     EXPECT_EQ(QCoro::waitFor(std::move(booked)), std::optional<bool>(true));
-    DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
-    DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
+    DialogRegistry::instance().remove(appointment_dialogs::kBookSlot.dialogName());
+    DialogRegistry::instance().remove(appointment_dialogs::kBookEquipment.dialogName());
     EXPECT_EQ(Json::parse(stub->requestsTo("POST", kComplete).at(0).body).at("patientId"), "pa1");
 }
 

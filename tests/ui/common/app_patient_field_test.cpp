@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/base/delay_timer.h"
@@ -266,7 +267,7 @@ TEST_F(PatientFieldTest, LayoutLabelAndListButton) {
 }
 
 TEST_F(PatientFieldTest, ThePatientListButtonOpensTheDrawerAndHandsOnItsChoice) {
-    DialogRegistry::instance().remove("PatientListDrawer");  // left by an earlier screen registration
+    DialogRegistry::instance().remove(patient_dialogs::kPatientList.dialogName());  // left by an earlier screen registration
     AppPatientField* field = makeField();
     // No list registered: the stand-in, 70 % of the window wide, closed by a press outside.
     QTest::mouseClick(field->listButton(), Qt::LeftButton);
@@ -282,7 +283,7 @@ TEST_F(PatientFieldTest, ThePatientListButtonOpensTheDrawerAndHandsOnItsChoice) 
 
     // The registered list answers the ticked patients: the first goes to the caller.
     Json asked;
-    DialogRegistry::instance().add("PatientListDrawer", [&asked](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    DialogRegistry::instance().add(patient_dialogs::kPatientList.dialogName(), [&asked](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         asked = arguments;
         co_return Json::parse(kTwoPatients)["data"];
     });
@@ -304,7 +305,7 @@ TEST_F(PatientFieldTest, ThePatientListButtonOpensTheDrawerAndHandsOnItsChoice) 
     ASSERT_EQ(providers_->app().patients().size(), 2u);
     EXPECT_EQ(providers_->app().patients()[1].id, "p2");
     EXPECT_TRUE(notices.empty());
-    DialogRegistry::instance().remove("PatientListDrawer");
+    DialogRegistry::instance().remove(patient_dialogs::kPatientList.dialogName());
 }
 
 } // namespace

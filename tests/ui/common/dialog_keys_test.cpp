@@ -1,5 +1,6 @@
-// The typed dialog keys: what crosses the by-name edge, and that every key an area declares
-// (the ones the popup factory opens included) has an opener after the screens are registered.
+// The typed dialog keys: what crosses the by-name edge, that every key an area declares (the ones
+// the popup factory opens included) has an opener after the screens are registered, and that keys
+// are declared in the areas' headers only.
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -72,30 +73,32 @@ std::vector<Declared> declaredKeys() {
     return out;
 }
 
-// The lines of the source tree that hand a dialog port or the registry a name written as text.
-std::vector<std::string> namesWrittenAsText() {
-    static const std::regex call(
-        R"re((Ports::dialogs\(\)|DialogRegistry::instance\(\)|\bdialogs)\s*\.\s*(open|openFrom|openOver|add|has|remove)\s*\(\s*([^,()]*,\s*)?")re");
+// The lines of the source tree that make a key in place (`DialogKey<...>{"Name"}`) rather than use
+// a declared one: the compiler turns a name written as text away (tests/compile_fail/dialog_name.cpp),
+// and a key made in place would be a way round it.
+std::vector<std::string> keysMadeInPlace() {
+    static const std::regex inPlace(R"re(DialogKey<[^;{]*>\s*[({]\s*(QStringLiteral\s*\(\s*)?")re");
     std::vector<std::string> out;
     const std::filesystem::path src = test::sourceTreePath("src");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
         const std::string text = fileText(entry.path());
-        if (text.find("ialog") == std::string::npos) continue;
+        if (text.find("DialogKey<") == std::string::npos) continue;
         std::istringstream lines(text);
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number)
-            if (line.find("ialog") != std::string::npos && std::regex_search(line, call))
-                out.push_back(std::filesystem::relative(entry.path(), src).generic_string() + ":" +
-                              std::to_string(number));
+            if (std::regex_search(line, inPlace))
+                out.push_back(std::filesystem::relative(entry.path(), src).generic_string() + ":" + std::to_string(number));
     }
     return out;
 }
 
 std::vector<std::string> unregistered(const DialogRegistry& registry, const std::vector<Declared>& keys) {
+    const std::vector<std::string> names = registry.names();
+    const std::set<std::string> registered(names.begin(), names.end());
     std::vector<std::string> out;
     for (const Declared& key : keys)
-        if (!registry.has(key.name)) out.push_back(key.name + " (" + key.file + ")");
+        if (!registered.count(key.name)) out.push_back(key.name + " (" + key.file + ")");
     return out;
 }
 
@@ -140,10 +143,10 @@ TEST_F(DialogKeysTest, ATypedOpenerTakesItsStructAndAnswersThroughTheByNameRoad)
     // Typed over the registry, and by name with the map the key writes.
     EXPECT_EQ(QCoro::waitFor(registry.openOver(nullptr, dialog_keys_test::kNotes, dialog_keys_test::NoteArgs{"a1"})),
               std::optional<bool>(true));
-    EXPECT_EQ(QCoro::waitFor(registry.openOver(nullptr, "TestNotesDialog", Json{{"appointmentId", "a2"}})),
+    EXPECT_EQ(QCoro::waitFor(registry.openOver(nullptr, dialog_keys_test::kNotes.dialogName(), Json{{"appointmentId", "a2"}})),
               std::optional<Json>(Json(false)));
     // Arguments the struct cannot read reach no opener and answer nothing.
-    EXPECT_EQ(QCoro::waitFor(registry.openOver(nullptr, "TestNotesDialog", Json{{"appointmentId", 7}})), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(registry.openOver(nullptr, dialog_keys_test::kNotes.dialogName(), Json{{"appointmentId", 7}})), std::nullopt);
     EXPECT_EQ(seen, (std::vector<std::string>{"a1", "a2"}));
 
     registry.add(HIS_LOCAL::kPlain, [](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
@@ -174,7 +177,7 @@ TEST_F(DialogKeysTest, EachNameIsDeclaredOnceInItsAreasHeader) {
         EXPECT_TRUE(key.file.rfind("core/app/dialogs/", 0) == 0) << key.name << " is declared in " << key.file;
         EXPECT_TRUE(names.insert(key.name).second) << key.name << " is declared twice";
     }
-    EXPECT_EQ(HIS_LOCAL::namesWrittenAsText(), std::vector<std::string>());
+    EXPECT_EQ(HIS_LOCAL::keysMadeInPlace(), std::vector<std::string>());
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include <QLabel>
 
+#include "core/app/dialogs/nursing_dialogs.h"
+#include "core/app/dialogs/appointment_dialogs.h"
+#include "core/app/dialogs/theatre_dialogs.h"
+#include "core/app/dialogs/patient_dialogs.h"
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/tab_controller.h"
 #include "core/app/url_opener.h"
 #include "core/appointment/appointment.h"
@@ -29,8 +34,8 @@ protected:
         WidgetFixture::SetUp();
         AppSolidButton::setPauseMs(0);
         // The stand-ins are what opens while no area has registered its drawer.
-        DialogRegistry::instance().remove("QuickRegistrationDrawer");
-        DialogRegistry::instance().remove("EmrHealthSummaryDialog");
+        DialogRegistry::instance().remove(patient_dialogs::kQuickRegistration.dialogName());
+        DialogRegistry::instance().remove(emr_dialogs::kHealthSummary.dialogName());
     }
     void TearDown() override {
         AppSolidButton::setPauseMs(1000);
@@ -106,7 +111,7 @@ TEST_F(PopupFactoryTest, ACancelledBookingRunsTheCallbackAndNamesTheStartTime) {
         std::optional<QVariant> answer;
         bool cancelled;
     };
-    DialogRegistry::instance().remove("DialogBookingCancel");
+    DialogRegistry::instance().remove(appointment_dialogs::kCancelBooking.dialogName());
     for (const Case& c : {Case{QVariant(true), true}, Case{QVariant(false), false}, Case{std::nullopt, false}}) {
         int calls = 0;
         auto task = PopupFactory::showAppointmentCancel(window(), Appointment(), DateTime::local(2024, 5, 1, 10, 30),
@@ -161,14 +166,14 @@ TEST_F(PopupFactoryTest, AnOutpatientRowOpensItsRecordTabTheMeetingSiteOrANotice
 
 TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
     // Left by an earlier screen registration: the stand-ins are what is tested here.
-    DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
-    DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
-    DialogRegistry::instance().remove("DialogBookingUpdate");
-    DialogRegistry::instance().remove("DialogAppointmentHistory");
-    DialogRegistry::instance().remove("DialogAppointmentDetails");
-    DialogRegistry::instance().remove("OtAddSurgeryDialog");
-    DialogRegistry::instance().remove("AddShift");
-    DialogRegistry::instance().remove("SetupTask");
+    DialogRegistry::instance().remove(appointment_dialogs::kBookSlot.dialogName());
+    DialogRegistry::instance().remove(appointment_dialogs::kBookEquipment.dialogName());
+    DialogRegistry::instance().remove(appointment_dialogs::kUpdateBooking.dialogName());
+    DialogRegistry::instance().remove(appointment_dialogs::kHistory.dialogName());
+    DialogRegistry::instance().remove(appointment_dialogs::kDetails.dialogName());
+    DialogRegistry::instance().remove(theatre_dialogs::kAddSurgery.dialogName());
+    DialogRegistry::instance().remove(nursing_dialogs::kAddShift.dialogName());
+    DialogRegistry::instance().remove(nursing_dialogs::kSetupTask.dialogName());
     Patient patient;
     patient.id = "pa1";
     Practitioner practitioner;
@@ -221,7 +226,7 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
 }
 
 TEST_F(PopupFactoryTest, DrawerWidthsFollowTheWindowAndABookingAnswersTrue) {
-    DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
+    DialogRegistry::instance().remove(appointment_dialogs::kBookEquipment.dialogName());
     struct Case {
         int windowWidth, expected;
     };

@@ -74,26 +74,29 @@ TEST_F(ScreenPortsTest, ThePortTranslatesEveryTextOnce) {
     Ports::install(static_cast<IPopupPort*>(nullptr));
 }
 
+constexpr DialogKey<Json, Json> kChooseType{"chooseAppointmentType"};
+constexpr DialogKey<Json, Json> kUnknown{"unknown"};
+
 TEST_F(ScreenPortsTest, WithNothingInstalledPopupsAndDialogsAnswerNothing) {
     EXPECT_EQ(QCoro::waitFor(Ports::popup().confirmation(QStringLiteral("t"), QStringLiteral("m"))), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(Ports::dialogs().open("auditHistory", Json::object())), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(Ports::dialogs().open(kChooseType.dialogName(), Json::object())), std::nullopt);
 }
 
 TEST_F(ScreenPortsTest, TheRegistryOpensDialogsByName) {
     DialogRegistry registry(window());
     Json seen;
-    registry.add("chooseAppointmentType", [&](QWidget* parent, const Json& args) -> QCoro::Task<std::optional<Json>> {
+    registry.add(kChooseType, [&](QWidget* parent, const Json& args) -> QCoro::Task<std::optional<Json>> {
         EXPECT_EQ(parent, window());
         seen = args;
         co_return Json{{"type", "ONLINE"}};
     });
-    EXPECT_EQ(QCoro::waitFor(registry.open("chooseAppointmentType", Json{{"patientId", "p-1"}})), Json({{"type", "ONLINE"}}));
+    EXPECT_EQ(QCoro::waitFor(registry.open(kChooseType.dialogName(), Json{{"patientId", "p-1"}})), Json({{"type", "ONLINE"}}));
     EXPECT_EQ(seen["patientId"], "p-1");
-    EXPECT_EQ(QCoro::waitFor(registry.open("unknown", Json::object())), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(registry.open(kUnknown.dialogName(), Json::object())), std::nullopt);
 
     test::ScriptedDialogPort scripted;
     scripted.results["chooseAppointmentType"] = Json{{"type", "OFFLINE"}};
-    EXPECT_EQ(QCoro::waitFor(Ports::dialogs().open("chooseAppointmentType", Json::object())), Json({{"type", "OFFLINE"}}));
+    EXPECT_EQ(QCoro::waitFor(Ports::dialogs().open(kChooseType.dialogName(), Json::object())), Json({{"type", "OFFLINE"}}));
     EXPECT_EQ(scripted.opened.size(), 1u);
 }
 

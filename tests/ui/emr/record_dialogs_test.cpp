@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
 #include "support/time_zone.h"
@@ -256,7 +257,7 @@ TEST_F(RecordDialogsTest, TheIndicationDialogClosedWithoutSaveAnswersNothing) {
     registerRecordDialogs(registry);
     for (const char* closedBy : {"zaaltCancel", "dialogClose"}) {
         SCOPED_TRACE(closedBy);
-        auto task = registry.openOver(window_.get(), "EmrZaaltDialog", Json{{"descriptions", "Examined"}});
+        auto task = registry.openOver(window_.get(), emr_dialogs::kZaalt.dialogName(), Json{{"descriptions", "Examined"}});
         test::settle();
         auto* dialog = shown<EmrZaaltDialog>("emrZaaltDialog");
         ASSERT_NE(dialog, nullptr);
@@ -270,7 +271,7 @@ TEST_F(RecordDialogsTest, TheIndicationDialogClosedWithoutSaveAnswersNothing) {
         EXPECT_TRUE(popups.shown.empty());
     }
     // Saved, the registry answers the two codes and the text.
-    auto task = registry.openOver(window_.get(), "EmrZaaltDialog", Json{{"descriptions", "Examined"}});
+    auto task = registry.openOver(window_.get(), emr_dialogs::kZaalt.dialogName(), Json{{"descriptions", "Examined"}});
     test::settle();
     auto* dialog = shown<EmrZaaltDialog>("emrZaaltDialog");
     ASSERT_NE(dialog, nullptr);
@@ -467,7 +468,7 @@ TEST_F(RecordDialogsTest, TheHealthSummaryPopupOpensTheRegisteredDialog) {
     EXPECT_EQ(dialog->table()->model().rowCount(), 1);
     dialog->leave();
     ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
-    DialogRegistry::instance().remove("EmrHealthSummaryDialog");
+    DialogRegistry::instance().remove(emr_dialogs::kHealthSummary.dialogName());
 }
 
 } // namespace

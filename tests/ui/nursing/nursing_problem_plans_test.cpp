@@ -129,7 +129,7 @@ TEST_F(NursingProblemPlansTest, TheCreateDialogAddsRowsAtTheEndAndSavesThePlans)
     registerNursingPlanDialogs(registry);
     ASSERT_TRUE(registry.has(nursing_dialogs::kNursingPlan));
     ASSERT_TRUE(registry.has(templates_dialogs::kChoosePlan));
-    auto answer = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(nursing_dialogs::kNursingPlan.name, Json::object()));
+    auto answer = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(nursing_dialogs::kNursingPlan.dialogName(), Json::object()));
     test::settle();
     auto* dialog = window_->findChild<NursingPlanDialog*>();
     ASSERT_NE(dialog, nullptr);
@@ -177,7 +177,7 @@ TEST_F(NursingProblemPlansTest, TheChooseDialogHighlightsTheChosenCardsAndAnswer
     DialogRegistry registry(window_.get());
     registerNursingPlanDialogs(registry);
     auto answer = std::make_unique<QCoro::Task<std::optional<Json>>>(
-        registry.open(templates_dialogs::kChoosePlan.name, Json{{"problem", "#1. Altered breathing pattern"}}));
+        registry.open(templates_dialogs::kChoosePlan.dialogName(), Json{{"problem", "#1. Altered breathing pattern"}}));
     settleReplies();
     auto* dialog = window_->findChild<ChoosePlanDialog*>();
     ASSERT_NE(dialog, nullptr);

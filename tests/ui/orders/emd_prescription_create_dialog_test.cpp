@@ -58,7 +58,7 @@ protected:
     EmdPrescriptionCreateDialog* open(Json data = Json{{"diagnosis", "J06.9 - Acute upper respiratory infection"}}) {
         dialogs = std::make_unique<DialogRegistry>(window_.get());
         registerEmdPrescriptionDialog(*dialogs);
-        answer.emplace(dialogs->open(orders_dialogs::kEmdPrescription.name,
+        answer.emplace(dialogs->open(orders_dialogs::kEmdPrescription.dialogName(),
                                     Json{{"visitId", "v1"}, {"regNo", "УБ99010203"}, {"data", std::move(data)}}));
         test::settle();
         dialog = window_->findChild<EmdPrescriptionCreateDialog*>();

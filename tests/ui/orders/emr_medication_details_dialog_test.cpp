@@ -336,7 +336,7 @@ TEST_F(EmrMedicationDetailsDialogTest, TheRegisteredDialogReadsTheUsagesItIsGive
     arguments["productUsages"] = Json::array({HIS_LOCAL::usage("u1", "2024-03-10T08:00:00").toJson(), Json("not a usage")});
     arguments["visitId"] = Json();
     arguments["patient"] = Json();
-    (void)dialogs.open(orders_dialogs::kMedicationDetails.name, arguments);
+    (void)dialogs.open(orders_dialogs::kMedicationDetails.dialogName(), arguments);
     test::settle();
     EmrMedicationDetailsDialog* shown = nullptr;
     for (QWidget* w : QApplication::allWidgets())

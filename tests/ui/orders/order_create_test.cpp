@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/url_opener.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
@@ -423,7 +424,7 @@ TEST_F(OrderCreateTest, TheRegistryOpensViewModeDialogsThatAPressOutsideDoesNotC
     registerOrderDialogs(registry);
     const Json service = Json::parse(HIS_LOCAL::kService);
     const Json lab{{"order", Json{{"visitId", "v9"}}}, {"service", service}, {"dialogType", "view"}};
-    (void)registry.open("LaboratoryOrderCreateDialog", lab);
+    (void)registry.open(orders_dialogs::kLaboratoryOrder.dialogName(), lab);
     test::settle();
     auto* labDialog = test::shownTopLevel<LaboratoryOrderCreateDialog>(QStringLiteral("laboratoryOrderCreateDialog"));
     ASSERT_NE(labDialog, nullptr);
@@ -435,7 +436,7 @@ TEST_F(OrderCreateTest, TheRegistryOpensViewModeDialogsThatAPressOutsideDoesNotC
     test::settle();
 
     const Json rad{{"order", Json{{"study", Json{{"studyInstanceUid", "1.2.3"}}}}}, {"service", service}, {"dialogType", "view"}};
-    (void)registry.open("RadiologyOrderCreateDialog", rad);
+    (void)registry.open(orders_dialogs::kRadiologyOrder.dialogName(), rad);
     test::settle();
     auto* radDialog = test::shownTopLevel<RadiologyOrderCreateDialog>(QStringLiteral("radiologyOrderCreateDialog"));
     ASSERT_NE(radDialog, nullptr);

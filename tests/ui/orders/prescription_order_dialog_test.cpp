@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/base/delay_timer.h"
 #include "core/store/shared_pref.h"
 #include "support/dialog_window_fixture.h"
@@ -53,7 +54,7 @@ protected:
     PrescriptionOrderDialog* open(const char* mode) {
         dialogs = std::make_unique<DialogRegistry>(window_.get());
         registerPrescriptionOrderDialog(*dialogs);
-        answer.emplace(dialogs->open("PrescriptionOrderDialog",
+        answer.emplace(dialogs->open(orders_dialogs::kPrescriptionOrder.dialogName(),
                                      Json{{"patientId", "p1"}, {"visitId", "v1"}, {"dialogType", mode}}));
         test::settle();
         dialog = window_->findChild<PrescriptionOrderDialog*>();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/base/clock.h"
@@ -204,7 +205,7 @@ TEST_F(PatientCreateWithAppointmentScreenTest, TheCalendarShowsThirtyDaysAndItsD
         {"id":"s1","practitionerId":"d1","locationId":"r1","status":"ACTIVE","slotCount":1,"activeSlotCount":1,
          "startDateTime":"2024-05-02T09:00:00","endDateTime":"2024-05-02T09:30:00","practitioner":{"id":"d1","voided":false}}]})"));
     std::vector<Json> opened;
-    DialogRegistry::instance().add("CreateAppointmentPatientDrawer",
+    DialogRegistry::instance().add(appointment_dialogs::kBookSlot.dialogName(),
                                    [&opened](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
                                        opened.push_back(arguments);
                                        co_return Json(false);
@@ -226,7 +227,7 @@ TEST_F(PatientCreateWithAppointmentScreenTest, TheCalendarShowsThirtyDaysAndItsD
     test::settle();
     screen->calendar()->book(screen->calendar()->model().slotList()[0]);  // a free cell's booking
     test::settle();
-    DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
+    DialogRegistry::instance().remove(appointment_dialogs::kBookSlot.dialogName());
     ASSERT_EQ(opened.size(), 2u);
     for (const Json& arguments : opened) {
         EXPECT_EQ(arguments["patient"]["id"], "p1");

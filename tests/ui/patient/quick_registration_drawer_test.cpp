@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/patient/patient.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_text_fields.h"
@@ -25,7 +26,7 @@ protected:
     void TearDown() override {
         if (drawer_) drawer_->leave();
         test::settle();
-        DialogRegistry::instance().remove("QuickRegistrationDrawer");
+        DialogRegistry::instance().remove(patient_dialogs::kQuickRegistration.dialogName());
         WidgetFixture::TearDown();
     }
     QuickRegistrationDrawer* openDrawer() {

@@ -58,7 +58,7 @@ protected:
         return nullptr;
     }
     std::unique_ptr<his::DialogRegistry> registry_;
-    const std::string key_ = his::preventive_dialogs::kPreventiveReport.name;
+    const his::DialogName key_ = his::preventive_dialogs::kPreventiveReport.dialogName();
     std::deque<Json> arguments_;
 };
 

@@ -118,7 +118,7 @@ TEST_F(RadiologyReportingTest, TheRegisteredDialogOpensWithTheStudyItIsGiven) {
     registerRadiologyWriteReportDialog(dialogs);
     Json arguments = Json::object();
     arguments["study"] = HIS_LOCAL::study(R"({"id":"st1","studyDescription":"Knee"})").toJson();
-    (void)dialogs.open(radiology_dialogs::kWriteReport.name, arguments);
+    (void)dialogs.open(radiology_dialogs::kWriteReport.dialogName(), arguments);
     test::settle();
     RadiologyWriteReportDialog* shown = nullptr;
     for (QWidget* w : QApplication::allWidgets())

@@ -377,7 +377,7 @@ TEST_F(ArchTypeFormTest, TheFormExplorersEntriesOpenTheRealDialogs) {
         const Json row = c.kind == FormListKind::archTypes ? Json{{"id", "a1"}} : Json{{"id", "t1"}};
         const FormOpening opening = formOpening(c.kind, row, place);
         ASSERT_TRUE(dialogs.has(opening.dialog));
-        auto task = dialogs.open(opening.dialog.name, opening.arguments);
+        auto task = dialogs.open(opening.dialog.dialogName(), opening.arguments);
         DivavEduvAlertDialog* frame = nullptr;
         ASSERT_TRUE(his::test::waitFor(
             [&] { return (frame = test::shownTopLevel<DivavEduvAlertDialog>(QString::fromLatin1(c.frameName))); }));

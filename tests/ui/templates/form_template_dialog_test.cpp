@@ -462,7 +462,7 @@ TEST_F(FormTemplateDialogTest, AFormExplorerTemplateOpensAsADialog) {
     place.visitId = "v1";
     const FormOpening opening = formOpening(FormListKind::templates, Json{{"id", "t1"}, {"name", "Intake"}}, place);
     ASSERT_TRUE(dialogs.has(opening.dialog));
-    auto task = dialogs.open(opening.dialog.name, opening.arguments);
+    auto task = dialogs.open(opening.dialog.dialogName(), opening.arguments);
     DivavEduvAlertDialog* frame = nullptr;
     ASSERT_TRUE(his::test::waitFor(
         [&] { return (frame = test::shownTopLevel<DivavEduvAlertDialog>(QStringLiteral("formTemplateDialogFrame"))); }));

@@ -54,7 +54,7 @@ protected:
         registerBodyMeasurementDialog(*registry_);
     }
     OeBodyMeasurement* open(const Json& arguments) {
-        opened_.push_back(std::make_unique<QCoro::Task<std::optional<Json>>>(registry_->open(templates_dialogs::kBodyMeasurement.name, arguments)));
+        opened_.push_back(std::make_unique<QCoro::Task<std::optional<Json>>>(registry_->open(templates_dialogs::kBodyMeasurement.dialogName(), arguments)));
         test::settle();
         return shownMeasurement();
     }

@@ -132,11 +132,11 @@ TEST_F(OeNursingNoteTest, AFailedLoadLeavesTheHeadRowOnlyAndSaveOnlyTellsSo) {
 TEST_F(OeNursingNoteTest, TheRegistryOpensTheNursingDialogsByName) {
     DialogRegistry registry(window_.get());
     registerNursingNoteDialogs(registry);
-    EXPECT_TRUE(registry.has(templates_dialogs::kNursingNote.name));
-    EXPECT_TRUE(registry.has(templates_dialogs::kBodyMeasurement.name));
-    EXPECT_TRUE(registry.has(templates_dialogs::kChoosePlan.name));
+    EXPECT_TRUE(registry.has(templates_dialogs::kNursingNote.dialogName()));
+    EXPECT_TRUE(registry.has(templates_dialogs::kBodyMeasurement.dialogName()));
+    EXPECT_TRUE(registry.has(templates_dialogs::kChoosePlan.dialogName()));
     stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json("{}"));
-    opened_ = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(templates_dialogs::kNursingNote.name, Json{{"visitId", "v9"}, {"admission", {{"id", "a1"}, {"voided", false}}}}));
+    opened_ = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(templates_dialogs::kNursingNote.dialogName(), Json{{"visitId", "v9"}, {"admission", {{"id", "a1"}, {"voided", false}}}}));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const auto sent = stub->requestsTo("POST", HIS_LOCAL::kResultsPath);

@@ -263,7 +263,7 @@ TEST_F(OeReviewSystemsTest, AFailedLoadKeepsTheBusyMarkAndCloseStillCloses) {
 TEST_F(OeReviewSystemsTest, TheRegistryOpensTheSheetByName) {
     DialogRegistry registry(window_.get());
     registerReviewSystemsDialog(registry);
-    EXPECT_TRUE(registry.has(templates_dialogs::kReviewSystems.name));
+    EXPECT_TRUE(registry.has(templates_dialogs::kReviewSystems.dialogName()));
 }
 
 // The loaded sheet over the shipped texts; with HIS_SNAPSHOT_DIR set (scripts/snapshot) it is

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/picture_language.h"
@@ -135,7 +136,7 @@ TEST_F(OpenEhrQueryBuilderDialogTest, ChipsTickAndUntick) {
     // The work list's icon opens the dialog by its name.
     DialogRegistry registry;
     registerOpenEhrQueryBuilderDialog(registry);
-    EXPECT_TRUE(registry.has("OpenEhrQueryBuilderDialog"));
+    EXPECT_TRUE(registry.has(templates_dialogs::kQueryBuilder.dialogName()));
 }
 
 TEST_F(OpenEhrQueryBuilderDialogTest, TheTableIsBasicAboveNineTickedPathsAndShowsTheRun) {

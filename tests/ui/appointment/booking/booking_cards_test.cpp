@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/base/delay_timer.h"
 #include "core/app/dialogs/templates_dialogs.h"
 #include "core/emr/encounter_repo.h"
@@ -62,13 +63,13 @@ protected:
         window_ = std::make_unique<QWidget>();
         window_->resize(1000, 400);
         window_->show();
-        DialogRegistry::instance().add("EmrHealthSummaryDialog", [this](QWidget*, const Json& args) -> QCoro::Task<std::optional<Json>> {
+        DialogRegistry::instance().add(emr_dialogs::kHealthSummary.dialogName(), [this](QWidget*, const Json& args) -> QCoro::Task<std::optional<Json>> {
             summaries.push_back(args.value("patientId", std::string()));
             co_return std::nullopt;
         });
     }
     void TearDown() override {
-        DialogRegistry::instance().remove("EmrHealthSummaryDialog");
+        DialogRegistry::instance().remove(emr_dialogs::kHealthSummary.dialogName());
         window_.reset();
         ServerFixture::TearDown();
     }
