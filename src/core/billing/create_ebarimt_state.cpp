@@ -90,7 +90,7 @@ QCoro::Task<void> CreateEbarimtState::getMerchantInfo() {
     }
     merchantName_ = std::string();
     emit changed();
-    const QString message = messageOr(reply.message, QString());
+    const QString message = replyMessageOr(reply, QString());
     co_await Ports::popup().error(message);
 }
 
@@ -113,7 +113,7 @@ QCoro::Task<bool> CreateEbarimtState::createEbarimt() {
         // Accepted only with the receipt in hand: the insurance closing goes on on true.
         accepted = reply.isSuccess && reply.result.has_value();
         if (!accepted) {
-            Notifier::error(messageOr(reply.message, QString()));
+            Notifier::error(replyMessageOr(reply, QString()));
         } else {
             Notifier::success(translate("Success"));
             EBarimt receipt = std::move(*reply.result);

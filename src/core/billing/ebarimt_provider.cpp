@@ -43,7 +43,7 @@ QCoro::Task<void> EbarimtProvider::onRemoveAsync(std::string id) {
         const QString message = QStringLiteral("Амжилттай.");
         co_await Ports::popup().success(message);
     } else {
-        const QString message = messageOr(reply.message, QString());
+        const QString message = replyMessageOr(reply, QString());
         co_await Ports::popup().error(message);
     }
 }

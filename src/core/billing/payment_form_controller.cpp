@@ -147,7 +147,7 @@ QCoro::Task<std::optional<PaymentAccountCreateResponse>> createAccountPayment(
         invoiceId, std::move(patientId), std::move(paymentMethod), amount, std::move(posType), std::move(response));
     auto reply = co_await PaymentOrderRepo::createAccountPayment(body);
     if (reply.isSuccess && reply.result) co_return std::move(reply.result);
-    Notifier::error(messageOr(reply.message, QString()));
+    Notifier::error(replyMessageOr(reply, QString()));
     co_return std::nullopt;
 }
 

@@ -74,7 +74,7 @@ QCoro::Task<void> cancelOrderDetail(CreateBodyCancelOrderDetail body) {
     try {
         const ResponseHelper<NoResult> reply = co_await PaymentOrderRepo::cancelOrderDetail(body);
         if (reply.isSuccess) co_return;
-        failure = messageOr(reply.message, QString::fromStdString(reply.error.value_or(std::string())));
+        failure = replyMessageOr(reply, QString::fromStdString(reply.error.value_or(std::string())));
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }

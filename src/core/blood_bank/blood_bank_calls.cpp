@@ -7,7 +7,7 @@ namespace his {
 
 Q_LOGGING_CATEGORY(bloodBankLog, "his.bloodbank", QtWarningMsg)
 
-void showBloodBankFailure(const ResponseMeta& reply) { Notifier::error(messageOr(reply.message, translate("Error"))); }
+void showBloodBankFailure(const ResponseMeta& reply) { Notifier::error(replyMessageOr(reply, translate("Error"))); }
 
 void logBloodBankFailure(const char* what, const char* detail) { qCDebug(bloodBankLog) << what << ":" << detail; }
 

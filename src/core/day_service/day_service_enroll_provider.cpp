@@ -67,7 +67,7 @@ QCoro::Task<bool> DayServiceEnrollPatientProvider::enroll() {
     loading_ = false;
     const bool created = reply.isSuccess;
     if (created) (void)Ports::popup().success(QStringLiteral("Patient_enrolled_successfully"));
-    else (void)Ports::popup().error(messageOr(reply.message, QString()));
+    else (void)Ports::popup().error(replyMessageOr(reply, QString()));
     emit changed();
     co_return created;
 }

@@ -436,7 +436,7 @@ QCoro::Task<std::optional<bool>> EmrProvider::saveEmdService(QObject* screen) {
             co_return true;
         }
         // Only while the calling screen is still shown (a null screen means the current one).
-        if (!screen || shown) EmdPopups::showInfo(shown, HIS_LOCAL::messageOr(reply.message, "Error"));
+        if (!screen || shown) EmdPopups::showInfo(shown, HIS_LOCAL::messageOr(reply.ownMessage(), "Error"));
         co_return std::nullopt;
     } catch (const std::exception& e) {
         failure = e.what();

@@ -174,7 +174,7 @@ QCoro::Task<void> FollowUpState::save() {
         if (ticket && view_) view_->closeCreated();
         if (onCreated) onCreated();
     } else if (ticket) {
-        Notifier::error(messageOr(reply.message, QString()));
+        Notifier::error(replyMessageOr(reply, QString()));
     }
     if (!ticket) co_return;
     isSaving_ = false;

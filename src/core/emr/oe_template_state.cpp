@@ -94,7 +94,7 @@ QCoro::Task<void> OeTemplateState::save() {
                 if (!ticket) co_return;
                 Notifier::success(translate("Successfully"));
             } else {
-                Notifier::error(messageOr(reply.message, QString()));
+                Notifier::error(replyMessageOr(reply, QString()));
             }
         }
     } catch (const std::exception& e) {

@@ -222,7 +222,7 @@ QCoro::Task<void> ReviewSystemsSheet::save() {
             view_.closeSaved();
             Notifier::success(translate("Successfully_saved"));
         } else {
-            Notifier::error(messageOr(reply.message, translate("Error")));
+            Notifier::error(replyMessageOr(reply, translate("Error")));
         }
     } catch (const std::exception& e) {
         HIS_LOCAL::logFailure("save", e);

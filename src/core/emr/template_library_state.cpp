@@ -93,7 +93,7 @@ QCoro::Task<void> TemplateLibraryState::saveAsTemplate() {
             HIS_LOCAL::entryBody(*asked, templateId(), *practitioner->id, std::move(data)));
         if (!ticket) co_return;
         if (!reply.isSuccess) {
-            const QString message = messageOr(reply.message, QStringLiteral("Error"));
+            const QString message = replyMessageOr(reply, QStringLiteral("Error"));
             co_await Ports::popup().error(message);
             co_return;
         }

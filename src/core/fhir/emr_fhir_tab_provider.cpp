@@ -76,7 +76,7 @@ std::optional<FhirPatient> firstPatient(const ResponseHelper<FhirQueryResponse>&
 // What a look-up that found nobody says: the pipeline's error for a failed call.
 QString notFoundText(const ResponseMeta& reply) {
     const QString notFound = translate("Patient_not_found");
-    return reply.isSuccess ? notFound : messageOr(reply.message, notFound);
+    return reply.isSuccess ? notFound : replyMessageOr(reply, notFound);
 }
 
 } // namespace HIS_LOCAL

@@ -166,7 +166,7 @@ QCoro::Task<AdmissionReportOutcome> AdmissionReportExport::exportTo(AdmissionRep
     AdmissionReportOutcome outcome;
     if (!found.isSuccess || !found.result) {
         outcome.kind = AdmissionReportOutcome::Kind::Failed;
-        outcome.message = messageOr(found.message, translate("Error"));
+        outcome.message = replyMessageOr(found, translate("Error"));
         if (self) setBusy(false);
         Notifier::error(outcome.message);
         co_return outcome;

@@ -84,7 +84,7 @@ QCoro::Task<bool> BedListProvider::updateTag(std::string bedId, std::string tagI
     // The page has left the screen: nothing to show.
     if (!self) co_return reply.isSuccess;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QString());
+        const QString message = replyMessageOr(reply, QString());
         co_await Ports::popup().error(message);
         co_return false;
     }

@@ -129,7 +129,7 @@ QCoro::Task<bool> ErBedManagementProvider::sendBedUpdate(std::string bedId, Upda
     auto reply = co_await guardedReply(BedRepoImpl::updateBed(bedId, body));
     if (!self) co_return false;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QString());
+        const QString message = replyMessageOr(reply, QString());
         co_await Ports::popup().error(message);
         co_return false;
     }

@@ -83,7 +83,7 @@ QCoro::Task<bool> ICUPatientListProvider::saveBed(Admission admission, std::stri
     --sending_;
     notifyListeners();
     if (!reply.isSuccess) {
-        (void)Ports::popup().error(messageOr(reply.message, translate("Error")));
+        (void)Ports::popup().error(replyMessageOr(reply, translate("Error")));
         co_return false;
     }
     Notifier::success(translate("Successfully"));

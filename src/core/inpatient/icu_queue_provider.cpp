@@ -57,7 +57,7 @@ QCoro::Task<bool> ICUQueueProvider::cancelQueue(AdmissionQueue request, QString 
     const auto reply = co_await guardedReply(IpdRepoImpl::updateAdmissionQueue(id, body));
     if (!self) co_return reply.isSuccess;
     if (!reply.isSuccess) {
-        Notifier::error(messageOr(reply.message, translate("Error occurred while cancelling the queue")));
+        Notifier::error(replyMessageOr(reply, translate("Error occurred while cancelling the queue")));
         co_return false;
     }
     co_await searchAdmissionQueue();

@@ -260,7 +260,7 @@ QCoro::Task<bool> IPDAdmitDetailsState::save() {
     if (!ticket) co_return reply.isSuccess;
     isSaving_ = false;
     if (!reply.isSuccess) {
-        Notifier::error(messageOr(reply.message, translate("Error")));
+        Notifier::error(replyMessageOr(reply, translate("Error")));
         emit changed();
         co_return false;
     }

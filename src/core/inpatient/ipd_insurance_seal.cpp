@@ -64,7 +64,7 @@ bool insurerDone(bool succeeded, const Json& reply) {
 QString refusalText(const Json& reply, const ResponseMeta& meta) {
     const std::string description = replyText(reply, "description");
     if (!description.empty()) return QString::fromStdString(description);
-    return messageOr(meta.message, QString());
+    return replyMessageOr(meta, QString());
 }
 
 std::optional<std::int64_t> wholeNumber(const QString& text) {
@@ -248,7 +248,7 @@ QCoro::Task<void> IpdInsuranceInfoState::emdSetApproval() {
         if (reply.result) approval_ = reply.result;
         if (view_) view_->toastInfo(QString::fromStdString(HIS_LOCAL::replyText(decoded, "description")));
     } else {
-        report(false, messageOr(reply.message, QStringLiteral("Error")));
+        report(false, replyMessageOr(reply, QStringLiteral("Error")));
     }
     --sending_;
     setLoading(false);
@@ -291,7 +291,7 @@ QCoro::Task<bool> IpdInsuranceInfoState::saveEmdVisit(QString description) {
     setLoading(false);
     if (!reply.isSuccess) {
         // The approval is not asked for a claim line the server did not take.
-        report(true, messageOr(reply.message, QStringLiteral("Error")));
+        report(true, replyMessageOr(reply, QStringLiteral("Error")));
         co_return false;
     }
     if (reply.result) emdDiagnosis_ = reply.result;

@@ -67,7 +67,7 @@ QCoro::Task<void> IPDPatientDetailsProvider::getAdmission() {
     const auto reply = co_await guardedReply(IpdRepoImpl::instance().getAdmission(admissionId_));
     if (!ticket) co_return;
     if (!reply.isSuccess || !reply.result) {
-        loadError_ = messageOr(reply.message, translate("Admission_not_found"));
+        loadError_ = replyMessageOr(reply, translate("Admission_not_found"));
         emit changed();
         co_return;
     }
@@ -153,7 +153,7 @@ QCoro::Task<bool> IPDPatientDetailsProvider::sendAndReload(QCoro::Task<ResponseH
     --sending_;
     emit changed();
     if (!reply.isSuccess) {
-        (void)Ports::popup().error(messageOr(reply.message, QString()));
+        (void)Ports::popup().error(replyMessageOr(reply, QString()));
         co_return false;
     }
     (void)getAdmission();
@@ -280,7 +280,7 @@ QCoro::Task<bool> IPDDoctorProvider::save() {
     const auto reply = co_await guardedReply(IpdRepoImpl::instance().ipdTransferPractitionerRequest(body));
     if (!ticket) co_return false;
     if (!reply.isSuccess) {
-        (void)Ports::popup().error(messageOr(reply.message, QString()));
+        (void)Ports::popup().error(replyMessageOr(reply, QString()));
         co_return false;
     }
     co_return true;

@@ -146,7 +146,7 @@ QCoro::Task<bool> ResolvePractitionerState::save() {
     else reply = co_await guardedReply(IpdRepoImpl::transferPractitionerApprove(body));
     if (!self) co_return false;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(messageOr(reply.message, QString()));
+        co_await Ports::popup().error(replyMessageOr(reply, QString()));
         co_return false;
     }
     if (wardApproval) Notifier::success(translate("Approved"));
@@ -213,7 +213,7 @@ QCoro::Task<bool> ResolveLocationState::save() {
     const auto reply = co_await guardedReply(IpdRepoImpl::transferLocationComplete(body));
     if (!self) co_return false;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(messageOr(reply.message, QString()));
+        co_await Ports::popup().error(replyMessageOr(reply, QString()));
         co_return false;
     }
     co_return true;

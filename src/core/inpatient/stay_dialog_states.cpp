@@ -195,7 +195,7 @@ QCoro::Task<void> IpdInsuranceInfoState::getHicsCost(QString drgText) {
             } else {
                 const std::string description =
                     body.is_object() && body.contains("description") ? HIS_LOCAL::textOf(body["description"]) : std::string();
-                report(false, !description.empty() ? QString::fromStdString(description) : messageOr(reply.message, QString()));
+                report(false, !description.empty() ? QString::fromStdString(description) : replyMessageOr(reply, QString()));
             }
             const QStringList words = QString::fromStdString(drg.drgnamel.value_or("")).split(QLatin1Char(' '));
             complexityGrade_.reset();
@@ -328,7 +328,7 @@ QCoro::Task<void> EmdPatientInfoState::getEmdPatientDetails() {
     }
     isLoading_ = false;
     emit changed();
-    co_await Ports::popup().error(messageOr(reply.message, QStringLiteral("Error")));
+    co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
 }
 
 void EmdPatientInfoState::filterDetails(const BaseFilter& filter) {
@@ -364,7 +364,7 @@ QCoro::Task<void> EmdPatientInfoState::cancel(std::string serviceNumber, QObject
     const auto reply = co_await guardedReply(EmdRepoImpl::instance().searchEmdDiagnosis(filter));
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(messageOr(reply.message, QStringLiteral("Error")));
+        co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
         co_return;
     }
     if (!reply.result || reply.result->data.empty()) {
@@ -486,7 +486,7 @@ QCoro::Task<bool> IPDTransferWardState::transferPatient() {
     const auto reply = co_await guardedReply(IpdRepoImpl::instance().transferLocation(body));
     if (!ticket) co_return false;
     if (!reply.isSuccess) {
-        (void)Ports::popup().error(messageOr(reply.message, QStringLiteral("Failed")));
+        (void)Ports::popup().error(replyMessageOr(reply, QStringLiteral("Failed")));
         co_return false;
     }
     co_return true;

@@ -141,7 +141,7 @@ QCoro::Task<void> LabBacteriaEntryState::setAstBacteria() {
     if (!ticket.holderAlive()) co_return;
     endLoad();
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
         co_return;
     }
@@ -159,7 +159,7 @@ QCoro::Task<void> LabBacteriaEntryState::emptyBacteria() {
     if (!ticket.holderAlive()) co_return;
     if (!reply.isSuccess) {
         endLoad();
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
         co_return;
     }
@@ -178,7 +178,7 @@ QCoro::Task<void> LabBacteriaEntryState::inputResult() {
     if (!ticket.holderAlive()) co_return;
     endLoad();
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
         co_return;
     }

@@ -109,7 +109,7 @@ QCoro::Task<void> LabCollectionState::collectSpecimen() {
         const QString message = QStringLiteral("Successfully_collected_specimen");
         co_await Ports::popup().success(message);
     } else {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
     }
 }
@@ -124,7 +124,7 @@ QCoro::Task<std::optional<QString>> LabCollectionState::checkPayment() {
     } catch (const std::exception& e) {
         visit.fail(e.what());
     }
-    if (!visit.isSuccess || !visit.result) co_return messageOr(visit.message, QStringLiteral("Failed"));
+    if (!visit.isSuccess || !visit.result) co_return replyMessageOr(visit, QStringLiteral("Failed"));
     // Labels follow a settled bill: paid, or paid ahead.
     const std::string status = visit.result->paymentStatus.value_or("");
     if (status == "paid" || status == "prepaid") co_return std::nullopt;
@@ -163,7 +163,7 @@ QCoro::Task<void> LabCollectionState::printBarcode() {
                 for (LabMainOrder& order : *made.result) toPrint.push_back(std::move(order));
             }
         } else {
-            const QString failure = QStringLiteral("Exception: ") + messageOr(made.message, translate("Failed"));
+            const QString failure = QStringLiteral("Exception: ") + replyMessageOr(made, translate("Failed"));
             Notifier::error(translate("Error_creating_barcode") + QStringLiteral(": ") + failure);
         }
     }

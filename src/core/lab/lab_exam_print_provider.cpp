@@ -38,7 +38,7 @@ QCoro::Task<void> LabExamPrintProvider::fetchVisit() {
         totalCount_ = found.result->totalCount;
         visits_ = std::move(found.result->data);
     } else {
-        Notifier::error(messageOr(found.message, translate("Error")));
+        Notifier::error(replyMessageOr(found, translate("Error")));
     }
     loading_ = false;
     notifyListeners();

@@ -163,7 +163,7 @@ QCoro::Task<void> LabResultEntryState::inputResult() {
         co_return;
     }
     setLoading(false);
-    const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+    const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
     co_await Ports::popup().error(message);
 }
 
@@ -176,7 +176,7 @@ QCoro::Task<void> LabResultEntryState::receiveSpecimen() {
         (void)getDetails();
         co_return;
     }
-    const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+    const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
     co_await Ports::popup().error(message);
 }
 

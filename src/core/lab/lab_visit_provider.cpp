@@ -103,7 +103,7 @@ QCoro::Task<void> LabVisitProvider::fetchVisit(std::vector<std::string> patientI
             co_await searchOrders();
             if (!ticket) co_return;
         } else {
-            Notifier::error(messageOr(found.message, translate("Failed")));
+            Notifier::error(replyMessageOr(found, translate("Failed")));
         }
     }
     searching_ = false;
@@ -163,7 +163,7 @@ QCoro::Task<void> LabVisitProvider::searchPatients(QString text) {
         // The list stays as it is.
         searching_ = false;
         notifyListeners();
-        Notifier::error(messageOr(found.message, translate("Failed")));
+        Notifier::error(replyMessageOr(found, translate("Failed")));
         co_return;
     }
     std::vector<std::string> ids;

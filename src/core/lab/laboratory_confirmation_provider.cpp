@@ -114,7 +114,7 @@ QCoro::Task<void> LaboratoryConfirmationProvider::fetchVisit() {
             if (!ticket) co_return;
         }
     } else {
-        Notifier::error(messageOr(found.message, translate("Failed")));
+        Notifier::error(replyMessageOr(found, translate("Failed")));
     }
     notifyListeners();
 }

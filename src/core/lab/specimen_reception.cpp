@@ -50,7 +50,7 @@ QCoro::Task<void> SpecimenReception::scan(QString code) {
     ResponseHelper<ListResponse<Specimen>> found = co_await LabRepoImpl::instance().searchSpecimen(barcodeSearch(code));
     if (!self) co_return;
     if (!found.isSuccess || !found.result) {
-        const QString message = messageOr(found.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(found, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
         co_return;
     }
@@ -80,7 +80,7 @@ QCoro::Task<void> SpecimenReception::receive(std::vector<std::string> ids) {
         co_return;
     }
     setLoading(false);
-    const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+    const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
     co_await Ports::popup().error(message);
 }
 

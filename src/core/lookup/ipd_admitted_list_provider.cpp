@@ -120,7 +120,7 @@ QCoro::Task<void> IPDAdmittedListProvider::searchAdmission() {
         co_await getPatientAllergyAndRedFlags(ticket);
         if (!ticket) co_return;
     } else {
-        Notifier::error(messageOr(found.message, translate("Error")));
+        Notifier::error(replyMessageOr(found, translate("Error")));
     }
     isLoading_ = false;
     notifyListeners();

@@ -7,7 +7,7 @@
 namespace his {
 
 GuardedPoll::Step GuardedPoll::Step::failedCall(const ResponseMeta& reply) {
-    return failed(messageOr(reply.message, translate("Error")));
+    return failed(replyMessageOr(reply, translate("Error")));
 }
 
 GuardedPoll::GuardedPoll(QObject* holder, std::function<void()> changed)

@@ -7,7 +7,7 @@ namespace his {
 
 QString writeFailureText(const ResponseMeta& reply, const QString& fallback) {
     if (reply.keptForResend) return translate("Kept_for_resend");
-    return messageOr(reply.message, fallback);
+    return replyMessageOr(reply, fallback);
 }
 
 } // namespace his

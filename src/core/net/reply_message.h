@@ -16,6 +16,12 @@ inline QString messageOr(const std::optional<std::string>& message, const QStrin
     return message && !message->empty() ? QString::fromStdString(*message) : fallback;
 }
 
+// A reply's own message (`ResponseMeta::ownMessage`), else `fallback`: a reply that said nothing
+// shows the caller's text, never its status text.
+inline QString replyMessageOr(const ResponseMeta& reply, const QString& fallback) {
+    return messageOr(reply.ownMessage(), fallback);
+}
+
 // What a failed write tells the user: that it was kept for a resend when the workstation was
 // offline, else the server's message or `fallback`.
 QString writeFailureText(const ResponseMeta& reply, const QString& fallback = {});

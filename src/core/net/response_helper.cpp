@@ -2,6 +2,7 @@
 
 #include "core/base/json_parse.h"
 #include "core/base/json_text.h"
+#include "core/net/crud_context.h"
 
 namespace his {
 
@@ -20,6 +21,11 @@ std::optional<std::string> ResponseMeta::bodyMessage() const {
     const auto found = parsed.find("message");
     if (found == parsed.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
+}
+
+std::optional<std::string> ResponseMeta::ownMessage() const {
+    if (!message || message->empty() || *message == crud_context::statusText(statusCode)) return std::nullopt;
+    return message;
 }
 
 void ResponseMeta::fail(std::string errorText) {

@@ -31,6 +31,10 @@ struct ResponseMeta {
     // The "message" text of the reply's body when that is a JSON object holding one: the server's
     // own words, also after the answer failed to read as its record.
     std::optional<std::string> bodyMessage() const;
+    // The answer's own message: the server's, or the error of a call that failed before or while
+    // its reply was read; never the status text ("Bad_request") that stands in `message` when the
+    // reply said nothing.
+    std::optional<std::string> ownMessage() const;
 };
 
 // The answer of every server call.

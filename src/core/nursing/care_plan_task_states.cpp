@@ -76,7 +76,7 @@ QCoro::Task<void> CareplanActivityState::changeStatus(CarePlanActivityChange cha
     const auto reply = co_await CarePlanRepoImpl::instance().changeActivityStatus(std::string(toWire(change)),
                                                                                   activity_.id.value_or(""));
     if (!ticket) co_return;
-    co_await afterChange(reply.isSuccess, messageOr(reply.message, QStringLiteral("Failed to change status")));
+    co_await afterChange(reply.isSuccess, replyMessageOr(reply, QStringLiteral("Failed to change status")));
 }
 
 QCoro::Task<void> CareplanActivityState::assign(std::optional<std::string> practitionerId) {
@@ -93,7 +93,7 @@ QCoro::Task<void> CareplanActivityState::assign(std::optional<std::string> pract
     const LoadSlot::Ticket ticket = assignment_.begin();
     const auto reply = co_await CarePlanRepoImpl::taskAssignPractitioner(body);
     if (!ticket) co_return;
-    co_await afterChange(reply.isSuccess, messageOr(reply.message, QStringLiteral("Failed to assign practitioner")));
+    co_await afterChange(reply.isSuccess, replyMessageOr(reply, QStringLiteral("Failed to assign practitioner")));
 }
 
 QCoro::Task<void> CareplanActivityState::afterChange(bool taken, QString failure) {
@@ -113,7 +113,7 @@ QCoro::Task<void> assignCareplanTask(std::string taskId, std::optional<std::stri
     const Json body = HIS_LOCAL::oneAssignment(taskId, *practitionerId);
     const auto reply = co_await CarePlanRepoImpl::taskAssignPractitioner(body);
     if (reply.isSuccess) co_return;
-    const QString message = messageOr(reply.message, QStringLiteral("Failed to assign practitioner"));
+    const QString message = replyMessageOr(reply, QStringLiteral("Failed to assign practitioner"));
     co_await Ports::popup().error(message);
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<bool> TaskStatusChangeState::save() {
     const auto reply = co_await CarePlanRepoImpl::taskBatchStatus(changes);
     if (!ticket) co_return false;
     if (reply.isSuccess) co_return true;
-    const QString message = messageOr(reply.message, QStringLiteral("Failed to change status"));
+    const QString message = replyMessageOr(reply, QStringLiteral("Failed to change status"));
     co_await Ports::popup().error(message);
     co_return false;
 }

@@ -129,7 +129,7 @@ QCoro::Task<bool> NurseOpdAppointmentsProvider::confirmArrived(Appointment appoi
     }
     if (!ticket.holderAlive()) co_return reply.isSuccess;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(messageOr(reply.message, translate("Error")));
+        co_await Ports::popup().error(replyMessageOr(reply, translate("Error")));
         co_return false;
     }
     co_await searchAppointments();

@@ -167,7 +167,7 @@ QCoro::Task<ResponseHelper<NoResult>> NurseTaskListProvider::changeActivityStatu
     // Changes of other rows may overlap; each one that the server took shows.
     if (!ticket.holderAlive()) co_return reply;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QString());
+        const QString message = replyMessageOr(reply, QString());
         co_await Ports::popup().error(message);
         co_return reply;
     }

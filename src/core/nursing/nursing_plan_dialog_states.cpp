@@ -96,7 +96,7 @@ QCoro::Task<bool> NursingPlanDraft::save() {
     saving_ = false;
     emit changed();
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Error"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Error"));
         co_await Ports::popup().error(message);
         co_return false;
     }

@@ -148,7 +148,7 @@ QCoro::Task<void> NursingProblemPlansProvider::deleteRecord(Deleted kind, std::o
     }
     if (!self) co_return;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Error"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Error"));
         co_await Ports::popup().error(message);
         co_return;
     }

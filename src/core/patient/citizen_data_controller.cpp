@@ -14,7 +14,7 @@ namespace {
 namespace HIS_LOCAL {
 
 QString failureText(const ResponseMeta& reply) {
-    return messageOr(reply.message, translate("Failed"));
+    return replyMessageOr(reply, translate("Failed"));
 }
 
 } // namespace HIS_LOCAL

@@ -208,7 +208,7 @@ QCoro::Task<void> PharmacyItemDetailProvider::saveSupplies() {
     saving_ = false;
     emit changed();
     if (!sent.isSuccess) {
-        co_await Ports::popup().error(messageOr(sent.message, translate("Error occurred while saving supplies")));
+        co_await Ports::popup().error(replyMessageOr(sent, translate("Error occurred while saving supplies")));
         co_return;
     }
     Notifier::success(translate("Successfully"));

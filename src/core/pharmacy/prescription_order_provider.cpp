@@ -345,7 +345,7 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::save() {
     else reply = co_await PharmacyRepoImpl::createPrescription(body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, translate("Error"));
+        const QString message = replyMessageOr(reply, translate("Error"));
         co_await Ports::popup().error(message);
         co_return;
     }
@@ -368,7 +368,7 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::saveAsTemplate(QString name, 
     auto reply = co_await PharmacyRepoImpl::createPrescriptionPackage(body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, translate("Error"));
+        const QString message = replyMessageOr(reply, translate("Error"));
         co_await Ports::popup().error(message);
         co_return;
     }

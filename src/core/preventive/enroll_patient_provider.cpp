@@ -183,7 +183,7 @@ QCoro::Task<bool> EnrollPatientProvider::save() {
     if (!self) co_return false;  // the dialog closed: nothing is shown
     saving_ = false;
     if (reply.isSuccess) Notifier::success(translate("Patient_enrolled_successfully"));
-    else (void)Ports::popup().error(messageOr(reply.message, QString()));
+    else (void)Ports::popup().error(replyMessageOr(reply, QString()));
     emit changed();
     co_return reply.isSuccess;
 }

@@ -184,7 +184,7 @@ QCoro::Task<OTAddSurgeryProvider::SendResult> OTAddSurgeryProvider::createSurger
         reply = co_await OtRepoImpl::createSurgeryRequest(*body);
     if (!self) co_return SendResult::refused;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(messageOr(reply.message, QString()));
+        co_await Ports::popup().error(replyMessageOr(reply, QString()));
         co_return SendResult::refused;
     }
     if (!editing) co_return SendResult::created;

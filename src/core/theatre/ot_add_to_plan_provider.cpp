@@ -237,7 +237,7 @@ QCoro::Task<std::optional<Surgery>> OtAddToPlanProvider::save() {
     ResponseHelper<Surgery> reply = co_await OtRepoImpl::updateSurgery(surgery_->id.value_or(""), body);
     if (!self) co_return std::nullopt;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(messageOr(reply.message, QString()));
+        co_await Ports::popup().error(replyMessageOr(reply, QString()));
         co_return std::nullopt;
     }
     co_return reply.result;

@@ -30,7 +30,7 @@ std::vector<OTPlanCalendarProvider::SurgeryPtr> sharedSurgeries(std::vector<Surg
 }
 
 QString failureText(const ResponseMeta& reply) {
-    return messageOr(reply.message, QString::fromStdString(reply.error.value_or(std::string())));
+    return replyMessageOr(reply, QString::fromStdString(reply.error.value_or(std::string())));
 }
 
 } // namespace HIS_LOCAL

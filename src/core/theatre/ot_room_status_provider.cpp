@@ -51,7 +51,7 @@ QCoro::Task<std::optional<QString>> OtRoomStatusProvider::onChangeRoomStatus(std
     QPointer<OtRoomStatusProvider> self(this);
     ResponseHelper<Surgery> reply = co_await guardedReply(OtRepoImpl::updateOtRoomStatus(theatreId, body));
     if (!reply.isSuccess)
-        co_return messageOr(reply.message, QString::fromStdString(reply.error.value_or(std::string())));
+        co_return replyMessageOr(reply, QString::fromStdString(reply.error.value_or(std::string())));
     if (self) {
         for (OperationTheatre& theatre : self->theatres_)
             if (theatre.id == theatreId) theatre.status = code;

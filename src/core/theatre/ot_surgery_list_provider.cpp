@@ -267,7 +267,7 @@ QCoro::Task<void> OTSurgeryListProvider::surgeryPlan(SurgeryPtr surgery) {
     ResponseHelper<NoResult> reply = co_await VisitRepoImpl::complete(order);
     if (!self) co_return;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QString());
+        const QString message = replyMessageOr(reply, QString());
         co_await Ports::popup().error(message);
         co_return;
     }
@@ -284,7 +284,7 @@ QCoro::Task<void> OTSurgeryListProvider::cancelSurgery(SurgeryPtr surgery, std::
     ResponseHelper<NoResult> reply = co_await OtRepoImpl::instance().surgeryCancel(id, reason);
     if (!self) co_return;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Error"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Error"));
         co_await Ports::popup().error(message);
         co_return;
     }

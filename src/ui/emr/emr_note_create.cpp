@@ -66,7 +66,7 @@ QCoro::Task<void> EmrNoteCreate::saveNote() {
     saving_ = false;
     save_->setButtonEnabled(true);
     if (!reply.isSuccess) {
-        Notifier::error(messageOr(reply.message, translate("Error")));
+        Notifier::error(replyMessageOr(reply, translate("Error")));
         co_return;
     }
     field_->editor()->setText(QString());

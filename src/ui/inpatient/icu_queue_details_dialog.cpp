@@ -97,7 +97,7 @@ QCoro::Task<void> ICUQueueDetailsDialog::save() {
         leave(QVariant(true));
         co_return;
     }
-    const QString message = messageOr(reply.message, QString());
+    const QString message = replyMessageOr(reply, QString());
     (void)PopupFactory::showError(this, message);
 }
 

@@ -315,7 +315,7 @@ QCoro::Task<void> BedBookDialog::book() {
         leave(QVariant(true));
         (void)Ports::popup().success(QStringLiteral("Successfully_booked"));
     } else {
-        (void)Ports::popup().error(messageOr(reply.message, QString()));
+        (void)Ports::popup().error(replyMessageOr(reply, QString()));
     }
 }
 

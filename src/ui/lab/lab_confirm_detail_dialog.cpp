@@ -57,7 +57,7 @@ QLabel* resultBox(const SpecimenDetail& line) {
 
 // A refusal in the server's words, else the fallback key.
 QCoro::Task<void> showRefusal(const ResponseHelper<ResponseBody>& reply, const char* fallback) {
-    const QString message = messageOr(reply.message, QString::fromLatin1(fallback));
+    const QString message = replyMessageOr(reply, QString::fromLatin1(fallback));
     co_await Ports::popup().error(message);
 }
 

@@ -212,7 +212,7 @@ namespace HIS_LOCAL {
 // The list is not reloaded: a bacteria number changes nothing the grid shows.
 QCoro::Task<void> showBacteriaNumReply(ResponseHelper<ResponseBody> reply) {
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
         co_return;
     }

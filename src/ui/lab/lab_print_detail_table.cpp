@@ -323,7 +323,7 @@ QCoro::Task<void> LabPrintDetailTable::getResultWithIds() {
         (void)co_await print::printLabResult(result, patient);
         if (!self) co_return;
     } else {
-        const QString message = messageOr(found.message, translate("Error"));
+        const QString message = replyMessageOr(found, translate("Error"));
         Notifier::error(message, HIS_LOCAL::textsOf(found.validations()));
     }
     printing_ = false;

@@ -195,7 +195,7 @@ QCoro::Task<void> LabProcessTable::receiveSpecimen(Specimen specimen) {
     const ResponseHelper<ResponseBody> reply = co_await PmsApi::createNewCollect(receivedBody(onlyIdOf(specimen)));
     if (!self) co_return;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
         co_return;
     }
@@ -212,7 +212,7 @@ QCoro::Task<void> LabProcessTable::onAddDescription(Specimen specimen) {
     const ResponseHelper<ResponseBody> reply = co_await PmsApi::updateLabNote(noteBody(specimen, *note));
     if (!self) co_return;
     if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
+        const QString message = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
         co_return;
     }

@@ -120,7 +120,7 @@ QCoro::Task<ServiceOrderPanel::Outcome> LabOrderCreate::send(OrderEntryParties p
     const auto reply = co_await LabRepoImpl::instance().createLabOrder(body);
     Outcome outcome;
     outcome.ok = reply.isSuccess;
-    outcome.message = reply.message;
+    outcome.message = reply.ownMessage();
     co_return outcome;
 }
 
@@ -146,7 +146,7 @@ QCoro::Task<ServiceOrderPanel::Outcome> RadiologyOrderCreate::send(OrderEntryPar
     const auto reply = co_await RadiologyRepoImpl::instance().createRadiologyOrder(body);
     Outcome outcome;
     outcome.ok = reply.isSuccess;
-    outcome.message = reply.message;
+    outcome.message = reply.ownMessage();
     co_return outcome;
 }
 

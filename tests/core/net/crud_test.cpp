@@ -13,6 +13,7 @@
 
 #include "core/net/crud.h"
 #include "core/net/crud_error.h"
+#include "core/net/reply_message.h"
 #include "core/net/response_helper.h"
 #include "core/base/base_table.h"
 #include "support/server_fixture.h"
@@ -117,17 +118,19 @@ TEST_F(CrudTest, StatusesMapToErrorTextsMessagesAndValidation) {
         std::optional<std::string> error;
         std::string message;
         std::string validation;
+        // The reply's own message: never the status text that stands in when it said nothing.
+        std::optional<std::string> own;
     };
     const Case cases[] = {
-        {200, "{}", true, std::nullopt, "OK", "{}"},
-        {200, R"({"message":"Saved"})", true, std::nullopt, "Saved", "{}"},
+        {200, "{}", true, std::nullopt, "OK", "{}", std::nullopt},
+        {200, R"({"message":"Saved"})", true, std::nullopt, "Saved", "{}", "Saved"},
         {404, R"({"message":"No patient","errors":{"id":"unknown"}})", false,
-         "Error due to HTTP status code.", "No patient", R"({"id":"unknown"})"},
+         "Error due to HTTP status code.", "No patient", R"({"id":"unknown"})", "No patient"},
         {400, R"({"validation":{"a":"x"},"errors":{"b":"y"}})", false, "Bad request", "Bad request",
-         R"({"a":"x"})"},
-        {500, "", false, "Internal server error", "Internal server error", "{}"},
-        {422, "{}", false, "Error due to HTTP status code.", "Unprocessable entity", "{}"},
-        {403, "[]", false, "Forbidden", "Forbidden", "{}"},
+         R"({"a":"x"})", std::nullopt},
+        {500, "", false, "Internal server error", "Internal server error", "{}", std::nullopt},
+        {422, "{}", false, "Error due to HTTP status code.", "Unprocessable entity", "{}", std::nullopt},
+        {403, "[]", false, "Forbidden", "Forbidden", "{}", std::nullopt},
     };
     for (const auto& c : cases) {
         stub->on("POST", "/main/s", StubReply::json(c.reply, c.status));
@@ -136,6 +139,9 @@ TEST_F(CrudTest, StatusesMapToErrorTextsMessagesAndValidation) {
         EXPECT_EQ(r.isSuccess, c.success) << c.status;
         EXPECT_EQ(r.error, c.error) << c.status;
         EXPECT_EQ(r.message.value_or("?"), c.message) << c.status;
+        EXPECT_EQ(r.ownMessage(), c.own) << c.status;
+        EXPECT_EQ(replyMessageOr(r, QStringLiteral("Fallback")), QString::fromStdString(c.own.value_or("Fallback")))
+            << c.status;
         ASSERT_TRUE(r.validation);
         EXPECT_EQ(r.validation->dump(), c.validation) << c.status;
         EXPECT_EQ(r.body, c.reply);

@@ -119,7 +119,7 @@ QCoro::Task<bool> EmergencyContactsHolder::saveList(Contacts list) {
     }
     contacts_ = serverContacts_;
     emit changed();
-    const QString message = messageOr(reply.message, QStringLiteral("Error_while_saving"));
+    const QString message = replyMessageOr(reply, QStringLiteral("Error_while_saving"));
     co_await Ports::popup().error(message);
     co_return false;
 }

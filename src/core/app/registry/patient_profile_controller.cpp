@@ -218,7 +218,7 @@ QCoro::Task<void> PatientProfileController::load(QString id, bool startEditing) 
     const ResponseHelper<Patient> reply = co_await PatientRepoImpl::instance().getPatient(id.toStdString());
     if (!ticket) co_return;
     if (!reply.isSuccess || !reply.result) {
-        co_await Ports::popup().error(HIS_LOCAL::messageOr(reply.message, "Failed"));
+        co_await Ports::popup().error(HIS_LOCAL::messageOr(reply.ownMessage(), "Failed"));
         if (ticket) setLoading(false);
         co_return;
     }
@@ -298,7 +298,7 @@ QCoro::Task<void> PatientProfileController::update() {
         view_.finish(reply.result.value_or(*patient_));
         co_return;
     }
-    co_await Ports::popup().error(HIS_LOCAL::messageOr(reply.message, "Failed"));
+    co_await Ports::popup().error(HIS_LOCAL::messageOr(reply.ownMessage(), "Failed"));
     if (!ticket) co_return;
     loading_ = false;
     editing_ = false;
