@@ -76,6 +76,19 @@ bool loginHasPrefs() { return Injector::instance().hasSharedPref(); }
 
 } // namespace
 
+const char* loginGreetingKey(const std::vector<std::string>& roles) {
+    static constexpr std::pair<const char*, const char*> greetings[] = {
+        {"DOCTOR", "doctor_wish_you_happy_day"},
+        {"RECEPTION", "reception_wish_you_happy_day"},
+        {"LABORATORY", "laboratory_wish_you_happy_day"},
+        {"CASHIER", "cashier_wish_you_happy_day"},
+    };
+    for (const std::string& role : roles)
+        for (const auto& [name, key] : greetings)
+            if (QString::fromStdString(role).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return key;
+    return "wish_you_happy_day";
+}
+
 QString loginStartPath(const QString& label) {
     static const QHash<QString, QString> paths = {
         {QStringLiteral("Dashboard"), QStringLiteral("/dashboard")},
@@ -130,6 +143,11 @@ QString LoginController::todayText() const {
     const bool mn = loginHasPrefs() && sharedPref().getLanguage() == "mn";
     if (mn) return today_.toString(QStringLiteral("yyyy оны MM-р сарын dd"));
     return QLocale(QLocale::English).toString(today_, QStringLiteral("yyyy-MM-dd, dddd"));
+}
+
+const char* LoginController::greetingKey() const {
+    if (!loginHasPrefs()) return loginGreetingKey({});
+    return loginGreetingKey(sharedPref().getLoggedUserRoles(loginName_.toStdString()));
 }
 
 void LoginController::setLoginName(const QString& name) {
@@ -262,6 +280,9 @@ QCoro::Task<void> LoginController::processLoginResponse(LoginResponse response, 
         co_return;
     }
     prefs.setLoggedInUser(user->toJson());
+    std::vector<std::string> roles = user->realmAccess ? user->realmAccess->roles : std::vector<std::string>();
+    if (roles.empty() && info->roles) roles = *info->roles;
+    prefs.setLoggedUserRoles(loginName_.toStdString(), roles);
     view_.setSwitcherLabel(QStringLiteral("Qorvane HIS | ") + loginName_, kSwitcherLabelColor);
 
     if (providers_) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QCoroTask>
 #include <QDate>
@@ -28,6 +29,11 @@ QString loginStartPath(const QString& label);
 // environment's HAVE_TENANT is "true" or absent; a name without "-" (or with the setting off)
 // stays whole with no tenant. Parts after the second are dropped.
 std::pair<std::string, std::optional<std::string>> loginSplitTenant(const std::string& name);
+
+// The key of the sign-in greeting for a user's roles: a doctor, a receptionist, a laboratory
+// worker and a cashier are greeted as such (the first of the roles that names one, in any case);
+// anyone else, or no roles, by a greeting for all.
+const char* loginGreetingKey(const std::vector<std::string>& roles);
 
 // What the sign-in holder needs of its screen.
 class LoginView {
@@ -72,6 +78,8 @@ public:
     // The day the screen was opened, as its foot shows it: "yyyy оны MM-р сарын dd" in the stored
     // language "mn", "yyyy-MM-dd, dddd" in English otherwise.
     QString todayText() const;
+    // The greeting's key: by the roles of the last sign-in here of the login name in the field.
+    const char* greetingKey() const;
 
     // Input from the screen.
     void setLoginName(const QString& name);

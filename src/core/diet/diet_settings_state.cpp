@@ -143,7 +143,7 @@ QCoro::Task<void> DietFoodTableState::addDietFood() {
     const ResponseHelper<FoodItem> reply = co_await guardedReply(DietRepoImpl::addDietFood(*sent));
     if (!self) co_return;
     const bool ok = reply.isSuccess;
-    const QString message = ok ? QStringLiteral("Successfully_added_type") : failureText(reply);
+    const QString message = ok ? QStringLiteral("Successfully_added_food") : failureText(reply);
     co_await finish(ok, message, true);
 }
 
@@ -155,7 +155,7 @@ QCoro::Task<void> DietFoodTableState::changeDietFood() {
     const ResponseHelper<FoodItem> reply = co_await guardedReply(DietRepoImpl::changeDietFood(id, *sent));
     if (!self) co_return;
     const bool ok = reply.isSuccess;
-    const QString message = ok ? QStringLiteral("Successfully_changed_type") : failureText(reply);
+    const QString message = ok ? QStringLiteral("Successfully_changed_food") : failureText(reply);
     co_await finish(ok, message, true);
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<void> DietFoodCategoryTableState::addDietFoodtype() {
     const ResponseHelper<FoodCategory> reply = co_await guardedReply(DietRepoImpl::addDietFoodType(*sent));
     if (!self) co_return;
     const bool ok = reply.isSuccess;
-    const QString message = ok ? QStringLiteral("Successfully_added_type") : failureText(reply);
+    const QString message = ok ? QStringLiteral("Successfully_added_food_type") : failureText(reply);
     co_await finish(ok, message, true);
 }
 
@@ -249,7 +249,7 @@ QCoro::Task<void> DietFoodCategoryTableState::changeDietFoodType() {
     const ResponseHelper<FoodCategory> reply = co_await guardedReply(DietRepoImpl::changeDietFoodType(id, sent));
     if (!self) co_return;
     const bool ok = reply.isSuccess;
-    const QString message = ok ? QStringLiteral("Successfully_changed_type") : failureText(reply);
+    const QString message = ok ? QStringLiteral("Successfully_changed_food_type") : failureText(reply);
     co_await finish(ok, message, true);
 }
 

@@ -10,7 +10,6 @@
 #include "core/app/workstation_helpers.h"
 #include "core/appointment/appointment_repo.h"
 #include "core/appointment/booking_runner.h"
-#include "core/base/notifier.h"
 #include "core/base/string_extensions.h"
 #include "core/store/translator.h"
 
@@ -56,8 +55,8 @@ void ReceptionVisitCreateProvider::reset() {
 void ReceptionVisitCreateProvider::saveStarted() { savedFor_ = patient_; }
 
 QCoro::Task<void> ReceptionVisitCreateProvider::onSave(std::string visitId) {
+    // The card has said the save succeeded; without direct payment the screen only clears.
     if (!Helper::isPayDirect()) {
-        Notifier::success(translate("Successfully"));
         setPatient(std::nullopt);
         co_return;
     }

@@ -35,7 +35,8 @@ public:
     void setPatient(std::optional<Patient> patient);
     // The card's save starts: the patient it is made for is kept for the billing tab.
     void saveStarted();
-    // The card's save is complete for the visit.
+    // The card's save is complete for the visit (the card has shown its success): with direct
+    // payment the invoice is made and its billing tab opened, else the patient is cleared.
     QCoro::Task<void> onSave(std::string visitId);
 
 signals:

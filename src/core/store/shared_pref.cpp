@@ -301,6 +301,23 @@ bool SharedPref::setLoginName(const std::string& name) { return set(pref::kLogin
 
 void SharedPref::setLoggedInUser(const Json& user) { writeJson(pref::kLoggedInUser, user); }
 
+void SharedPref::setLoggedUserRoles(const std::string& loginName, const std::vector<std::string>& roles) {
+    writeJson(pref::kLoggedUserRoles, Json{{"loginName", loginName}, {"roles", roles}});
+}
+
+std::vector<std::string> SharedPref::getLoggedUserRoles(const std::string& loginName) const {
+    const std::optional<Json> stored = readJson(pref::kLoggedUserRoles);
+    if (!stored || !stored->is_object()) return {};
+    const auto name = stored->find("loginName");
+    const auto roles = stored->find("roles");
+    if (name == stored->end() || !name->is_string() || name->get<std::string>() != loginName) return {};
+    if (roles == stored->end() || !roles->is_array()) return {};
+    std::vector<std::string> out;
+    for (const Json& role : *roles)
+        if (role.is_string()) out.push_back(role.get<std::string>());
+    return out;
+}
+
 std::optional<Json> SharedPref::getLoggedInUser() const {
     return readJson(pref::kLoggedInUser);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QCoroTask>
 
@@ -119,6 +120,11 @@ public:
     std::optional<std::string> getLoginName() const;
     bool setLoginName(const std::string& name);
     void setLoggedInUser(const Json& user);
+    // The roles of a login name's sign-in, kept after its sign-out (for the next sign-in screen's
+    // greeting); one login name at a time.
+    void setLoggedUserRoles(const std::string& loginName, const std::vector<std::string>& roles);
+    // The roles stored for that login name; none for another name or none stored.
+    std::vector<std::string> getLoggedUserRoles(const std::string& loginName) const;
     // The stored JSON object of LoggedUser, or nothing.
     std::optional<Json> getLoggedInUser() const;
     bool setLoggedPractitioner(const Json& practitioner);

@@ -118,6 +118,8 @@ void PaidInfo::render() {
         auto* date = new QLabel(translate("Paid_on") + QStringLiteral("   ") + HIS_LOCAL::textOf(entry, "date"), row);
         date->setObjectName(QStringLiteral("paidInfoDate"));
         line->addWidget(date);
+        // The date and the amount keep a gap when the card is narrow and the stretch is gone.
+        line->addSpacing(t.space.sm);
         line->addStretch(1);
         auto* amount = new QLabel(HIS_LOCAL::amountOf(entry), row);
         amount->setObjectName(QStringLiteral("paidInfoAmount"));

@@ -20,6 +20,11 @@ QString DateFieldText::format(const std::optional<DateTime>& value, std::string_
     return QString::fromStdString(DateTimeFormatting::toStringFormatted(value, pattern));
 }
 
+QString DateFieldText::formatStored(std::string_view stored, std::string_view pattern) {
+    const std::optional<DateTime> value = DateTime::parseIsoToLocal(stored);
+    return value ? format(value, pattern) : QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size()));
+}
+
 std::optional<DateTime> readFieldDateTime(std::string_view text) { return DateTime::parseIsoToLocal(text); }
 
 DateTime toMinute(const DateTime& value) {

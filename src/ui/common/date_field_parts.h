@@ -26,6 +26,9 @@ inline constexpr std::string_view kDateTime = "yyyy-MM-dd HH:mm";
 inline constexpr std::string_view kTime = "HH:mm";
 // The value in the pattern, "" without a value.
 QString format(const std::optional<DateTime>& value, std::string_view pattern);
+// A stored value (ISO-8601 text) in local time, in the pattern; the text as it stands when it
+// does not read as a date-time.
+QString formatStored(std::string_view stored, std::string_view pattern);
 } // namespace DateFieldText
 
 // A stored or typed value (ISO-8601 text) in local time; nothing when it does not read or names

@@ -224,7 +224,7 @@ PatientsWaiting::PatientsWaiting(const char* titleKey, theme::ThemedArgb badge, 
 void PatientsWaiting::setFigures(std::int64_t records, std::int64_t hours) {
     const QString title = translate(titleKey_);
     if (title_->text() != title) title_->setText(title);
-    patients_->setTexts(QString::number(records), translate("Patient"));
+    patients_->setTexts(QString::number(records), translate("Patients"));
     if (perHour_)
         perHour_->setTexts(QString::fromStdString(emergency_dashboard::patientsPerHour(records, hours)),
                            translate("Patient/Hour"));

@@ -103,7 +103,8 @@ QLayout* LoginScreen::buildWelcomeHalf(QWidget* parent) {
     const QPixmap art(assetPath(QStringLiteral("assets/images/welcome.png")));
     if (!art.isNull()) picture->setPixmap(art.scaledToWidth(480, Qt::SmoothTransformation));
     picture->setAlignment(Qt::AlignCenter);
-    auto* greeting = new QLabel(translate("doctor_wish_you_happy_day"), parent);
+    auto* greeting = new QLabel(translate(controller_.greetingKey()), parent);
+    greeting_ = greeting;
     greeting->setObjectName(QStringLiteral("loginGreeting"));
     greeting->setWordWrap(true);
     greeting->setAlignment(Qt::AlignCenter);
@@ -198,6 +199,7 @@ void LoginScreen::addLocationField(QWidget* card, QVBoxLayout* column) {
 
 void LoginScreen::render() {
     if (loginName_->text() != controller_.loginName()) loginName_->editor()->setText(controller_.loginName());
+    greeting_->setText(translate(controller_.greetingKey()));
     if (password_->text() != controller_.password()) password_->editor()->setText(controller_.password());
     password_->editor()->setObscured(controller_.passwordHidden());
     eye_->setCodePoint(controller_.passwordHidden() ? Glyph::visibility : Glyph::visibilityOff);

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLayout;
 class QVBoxLayout;
 
@@ -54,6 +55,7 @@ private:
     LoginController controller_;
     QString builtLanguage_;
     QWidget* content_ = nullptr;
+    QLabel* greeting_ = nullptr;
     FormScope* form_ = nullptr;
     AppFormField* loginName_ = nullptr;
     AppFormField* password_ = nullptr;

@@ -118,7 +118,7 @@ void PatientProfile::renderHeader() {
     }
     const std::optional<Patient>& patient = controller_.patient();
     PatientProfileHeader::Options o;
-    o.title = translate("Patient_registration");
+    o.title = translate("Patient_profile");
     o.category = controller_.categoryBadge();
     const bool active = controller_.isActive();
     o.statusLabel = translate(active ? "Inactive_patient_profile" : "Active_patient_profile");

@@ -21,6 +21,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
+#include "ui/common/date_field_parts.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/drawing/capture_files.h"
 #include "ui/common/field_label.h"
@@ -385,7 +386,8 @@ void ArchTypeWidget::render() {
     const bool filled = created != values.end() && !created->is_null();
     filledTime_->setVisible(filled);
     if (filled)
-        filledTime_->setText(translate("Filled_time") + QStringLiteral(": ") + HIS_LOCAL::textValue(*created));
+        filledTime_->setText(translate("Filled_time") + QStringLiteral(": ") +
+                             DateFieldText::formatStored(HIS_LOCAL::textValue(*created).toStdString(), DateFieldText::kDateTime));
 }
 
 QCoro::Task<bool> ArchTypeWidget::save() {

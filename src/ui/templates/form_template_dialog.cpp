@@ -17,6 +17,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
+#include "ui/common/date_field_parts.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/drawing/capture_files.h"
 #include "ui/common/form_scope.h"
@@ -259,7 +260,8 @@ void FormTemplateDialog::render() {
     filledTime_->setVisible(filled);
     if (filled)
         filledTime_->setText(translate("Filled_time") + QStringLiteral(": ") +
-                             QString::fromStdString(created->is_string() ? created->get<std::string>() : created->dump()));
+                             DateFieldText::formatStored(created->is_string() ? created->get<std::string>() : created->dump(),
+                                                         DateFieldText::kDateTime));
     if (auto* maps = findContextScope<TemplateMapsContext>(content_); maps && treeLoading == false &&
                                                                      !maps->value().inputs) {
         TemplateMapsContext filled;

@@ -64,7 +64,7 @@ TEST_F(DietSettingsStateTest, AFoodWithDecimalNutrientsIsAddedAndTheFormEmptied)
     EXPECT_EQ(last().body,
               R"({"name":"Rice","category":"Grain","calories":130.0,"protein":2.7,"carbs":28.2,"fats":0.3})");
     EXPECT_EQ(view.restarts, 1);
-    EXPECT_EQ(lastPopup(), "success:Successfully_added_type");
+    EXPECT_EQ(lastPopup(), "success:Successfully_added_food");
     for (const QString& text : food.form()) EXPECT_TRUE(text.isEmpty());
 }
 
@@ -106,6 +106,7 @@ TEST_F(DietSettingsStateTest, AChangeFallsBackToTheRowsValues) {
         std::function<void(DietSettingsStateTest&)> run;
         const char* path;
         const char* body;
+        const char* popup;  // each catalogue's own word, none the laboratory's
     };
     const std::vector<Case> cases{
         {"emptied food name, absent nutrients",
@@ -125,7 +126,8 @@ TEST_F(DietSettingsStateTest, AChangeFallsBackToTheRowsValues) {
              QCoro::waitFor(food.changeDietFood());
          },
          "/diet/food_items/f1",
-         R"({"name":"Milk","category":"Dairy","calories":0.0,"protein":3.4,"carbs":0.0,"fats":0.0})"},
+         R"({"name":"Milk","category":"Dairy","calories":0.0,"protein":3.4,"carbs":0.0,"fats":0.0})",
+         "success:Successfully_changed_food"},
         {"category of type EMPLOYEE",
          [](DietSettingsStateTest& t) {
              DietFoodCategoryTableState categories;
@@ -139,7 +141,7 @@ TEST_F(DietSettingsStateTest, AChangeFallsBackToTheRowsValues) {
              categories.setName("");
              QCoro::waitFor(categories.changeDietFoodType());
          },
-         "/diet/food_category/c2", R"({"name":"Staff","type":"EMPLOYEE"})"},
+         "/diet/food_category/c2", R"({"name":"Staff","type":"EMPLOYEE"})", "success:Successfully_changed_food_type"},
         {"category of another type, then PATIENT chosen keeps nothing of it",
          [](DietSettingsStateTest& t) {
              DietFoodCategoryTableState categories;
@@ -152,7 +154,7 @@ TEST_F(DietSettingsStateTest, AChangeFallsBackToTheRowsValues) {
              EXPECT_FALSE(categories.chosenType());
              QCoro::waitFor(categories.changeDietFoodType());
          },
-         "/diet/food_category/c3", R"({"name":"Guests","type":"GUEST"})"},
+         "/diet/food_category/c3", R"({"name":"Guests","type":"GUEST"})", "success:Successfully_changed_food_type"},
         {"feeding type with its name emptied",
          [](DietSettingsStateTest& t) {
              DietFeedingTypeTableState feeding;
@@ -164,7 +166,7 @@ TEST_F(DietSettingsStateTest, AChangeFallsBackToTheRowsValues) {
              feeding.setName("");
              QCoro::waitFor(feeding.changeDietFeedingType());
          },
-         "/diet/feeding_type/t1", R"({"name":"Tube"})"},
+         "/diet/feeding_type/t1", R"({"name":"Tube"})", "success:Successfully_changed_feeding_type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,8 +178,8 @@ TEST_F(DietSettingsStateTest, AChangeFallsBackToTheRowsValues) {
         EXPECT_EQ(last().path, c.path);
         EXPECT_EQ(last().body, c.body);
         EXPECT_EQ(view.restarts, 1);
+        EXPECT_EQ(lastPopup(), c.popup);
     }
-    EXPECT_EQ(lastPopup(), "success:Successfully_changed_feeding_type");
 }
 
 TEST_F(DietSettingsStateTest, AnAddedCategoryCarriesItsTypeOrNull) {
@@ -189,6 +191,7 @@ TEST_F(DietSettingsStateTest, AnAddedCategoryCarriesItsTypeOrNull) {
     categories.chooseType(QStringLiteral("2"));
     QCoro::waitFor(categories.addDietFoodtype());
     EXPECT_EQ(last().body, R"({"name":"Night staff","type":"EMPLOYEE"})");
+    EXPECT_EQ(lastPopup(), "success:Successfully_added_food_type");
     EXPECT_TRUE(categories.nameText().isEmpty());
     EXPECT_FALSE(categories.chosenType());
     categories.setName("Untyped");

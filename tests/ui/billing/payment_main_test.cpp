@@ -15,6 +15,7 @@
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/status_card.h"
 #include "ui/erp/odoo_chatter.h"
+#include "ui/theme/theme.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/screens.h"
 #include "support/chatter_relay.h"
@@ -173,6 +174,35 @@ TEST_F(PaymentMainTest, PaidInfoListsEachPaymentOfTheInvoice) {
     EXPECT_EQ(texts(paid, "paidInfoJournal"), (QStringList{"(EMD - Manual)", "(Cash - Manual)"}));
     EXPECT_TRUE(paid->findChild<QLabel*>("paidInfoJournal")->font().italic());
     ASSERT_TRUE(test::waitFor([&] { return page->desk().ebarimt().has_value(); }));
+}
+
+// The payments card is the narrow column of the page: however narrow it gets (here squeezed to
+// its least), each row's date and amount keep a gap, in both languages.
+TEST_F(PaymentMainTest, APaymentsDateAndAmountKeepAGapInTheNarrowCard) {
+    window->resize(640, 800);
+    relay->answer("account.move", "read",
+                  HIS_LOCAL::invoice(R"("paid")", "0", R"({"content":[
+                      {"date":"2026-12-28","amount":40000,"journal_name":"Бэлэн","payment_method_name":"Manual"}]})"));
+    stub->on("GET", "/billing/ebarimt/77/invoice", StubReply::json(R"({"id":"e1","invoiceId":77})"));
+    for (const char* language : {"en", "mn"}) {
+        SCOPED_TRACE(language);
+        Translator::instance().setLanguage(QString::fromLatin1(language));
+        PaymentMain* page = loaded();
+        ASSERT_TRUE(test::waitFor([&] { return page->desk().ebarimt().has_value(); }));
+        test::settle();
+        PaidInfo* paid = page->screen()->paidInfo();
+        ASSERT_TRUE(paid->isVisible());
+        auto* date = paid->findChild<QLabel*>("paidInfoDate");
+        auto* amount = paid->findChild<QLabel*>("paidInfoAmount");
+        ASSERT_NE(date, nullptr);
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(date->text(), translate("Paid_on") + "   2026-12-28");
+        EXPECT_GE(amount->geometry().left() - date->geometry().right() - 1, theme::current().space.sm)
+            << date->geometry().right() << " " << amount->geometry().left();
+        if (qEnvironmentVariableIsSet("HIS_PICTURES"))
+            paid->grab().save(QStringLiteral("/tmp/slips/paid_info_%1.png").arg(QString::fromLatin1(language)));
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(PaymentMainTest, AnInvoiceThatCannotBeReadLeavesThePageEmpty) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/side_bar_provider.h"
+#include "core/store/translator.h"
 #include "support/picture_language.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -102,6 +103,41 @@ TEST_F(DivavEduvDashboardTest, TheCardsStockTableOrdersAndChartFollowTheReplies)
     test::settle();
     EXPECT_EQ(labels(screen.chart()), (std::vector<QString>{"O-"}));
     EXPECT_EQ(screen.chart()->model().selectedOption(), std::optional<QString>("PLASMA"));
+}
+
+// The two cross-match outcomes of an order read apart, and say which is which, in both languages.
+TEST_F(DivavEduvDashboardTest, TheMatchedAndTheNotMatchedCardsReadApart) {
+    stub->on("POST", "/main/divaveduv/bloodOrder/bloodOrderDash",
+             StubReply::json(R"({"data":[{"status":"MATCHED","count":2},{"status":"IN_MATCHED","count":1}]})"));
+    const struct {
+        const char* language;
+        const char* matched;
+        const char* notMatched;
+    } cases[] = {{"en", "Cross-match compatible", "Cross-match incompatible"},
+                 {"mn", "Тохироо тохирсон", "Тохироо тохироогүй"}};
+    const auto texts = [](QWidget* card) {
+        QStringList out;
+        if (card)
+            for (auto* label : card->findChildren<QLabel*>()) out << label->text();
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        SideBarProvider sideBar;
+        DivavEduvDashboard screen(nullptr, &sideBar);
+        screen.resize(1280, 800);
+        screen.show();
+        settleLoad();
+        auto* matched = screen.findChild<InfoCard*>(QStringLiteral("bloodBankDashboardCard:Matched"));
+        auto* notMatched = screen.findChild<InfoCard*>(QStringLiteral("bloodBankDashboardCard:In_matched"));
+        ASSERT_NE(matched, nullptr);
+        ASSERT_NE(notMatched, nullptr);
+        EXPECT_TRUE(texts(matched).contains(QString::fromUtf8(c.matched))) << texts(matched).join('|').toStdString();
+        EXPECT_TRUE(texts(notMatched).contains(QString::fromUtf8(c.notMatched)))
+            << texts(notMatched).join('|').toStdString();
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(DivavEduvDashboardTest, TheSidebarToggleSwitchesTheFirstColumnBetween205And280) {

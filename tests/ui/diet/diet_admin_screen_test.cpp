@@ -128,7 +128,7 @@ TEST_F(DietAdminScreenTest, ANonDecimalNutrientKeepsThePopUpOpenAndSendsNothing)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, R"({"name":"Soup","category":"Liquid","calories":45.0,"protein":2.0,"carbs":5.0,"fats":1.5})");
     ASSERT_FALSE(popups.shown.empty());
-    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Successfully_added_type"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Successfully_added_food"));
 }
 
 TEST_F(DietAdminScreenTest, TheChangePopUpsStartFromTheRow) {

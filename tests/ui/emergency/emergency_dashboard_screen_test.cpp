@@ -119,6 +119,8 @@ TEST_F(EmergencyDashboardScreenTest, TheBlocksShowTheFiguresRowsAndBedsOfTheDepa
     EXPECT_EQ(admitted->perHour()->number(), "1.0") << "2 cases, 2 + 0 whole hours";
     EXPECT_EQ(admitted->average()->number(), "1.0");
     EXPECT_EQ(admitted->perHour()->caption(), his::translate("Patient/Hour"));
+    // The count is of patients; one patient's line names a patient.
+    EXPECT_EQ(admitted->patients()->caption(), QStringLiteral("Patients"));
     ASSERT_EQ(admitted->rowTexts().size(), 2u);
     EXPECT_EQ(admitted->rowTexts()[0], QStringLiteral("Дорж Бат1 waiting more than 130 minute"));
 
@@ -131,7 +133,7 @@ TEST_F(EmergencyDashboardScreenTest, TheBlocksShowTheFiguresRowsAndBedsOfTheDepa
     his::PatientsWaiting* observation = screen->observationBlock();
     EXPECT_EQ(observation->patients()->number(), "2");
     ASSERT_EQ(observation->rowTexts().size(), 2u);
-    EXPECT_EQ(observation->rowTexts()[0], his::translate("Patient") + ": Дорж Бат1 " + his::translate("Doctor") +
+    EXPECT_EQ(observation->rowTexts()[0], QStringLiteral("Patient: Дорж Бат1 ") + his::translate("Doctor") +
                                               ": Дорж Эмч Дотор 2024-05-01 13:00");
     EXPECT_TRUE(observation->rowTexts()[1].endsWith(QStringLiteral(":   2"))) << observation->rowTexts()[1].toStdString();
     EXPECT_EQ(screen->radiologyBlock()->patients()->number(), "1");

@@ -34,9 +34,9 @@ using his::test::StubReply;
 
 namespace {
 
-std::string loginTestToken(std::int64_t exp) {
+std::string loginTestToken(std::int64_t exp, const char* role = "doctor") {
     const Json claims = {{"exp", exp}, {"iat", exp - 300}, {"sub", "s1"}, {"name", "Dr Bat"},
-                         {"realm_access", {{"roles", {"doctor"}}}}};
+                         {"realm_access", {{"roles", {role}}}}};
     const auto b64 = [](const std::string& s) {
         return QByteArray::fromStdString(s)
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
@@ -70,9 +70,9 @@ protected:
         s->findChild<AppFormField*>("loginNameField")->editor()->setText(name);
         s->findChild<AppFormField*>("passwordField")->editor()->setText(password);
     }
-    void replyOk(std::int64_t exp) {
+    void replyOk(std::int64_t exp, const char* role = "doctor") {
         stub->on("POST", "/oauth/login",
-                 StubReply::json(Json{{"access_token", loginTestToken(exp)}, {"refresh_token", "R1"},
+                 StubReply::json(Json{{"access_token", loginTestToken(exp, role)}, {"refresh_token", "R1"},
                                       {"expires_in", 300}, {"token_type", "Bearer"}}
                                      .dump()));
         stub->on("GET", "/main/user/info",
@@ -111,6 +111,53 @@ TEST_F(LoginScreenTest, TenantSplitSessionStoredAndFirstTab) {
     EXPECT_EQ(window.windowTitle(), "Qorvane HIS | acme-doctor1");
     EXPECT_TRUE(screen->findChild<AppFormField*>("passwordField")->text().isEmpty());
     EXPECT_FALSE(screen->controller().isLoading());
+}
+
+// The greeting names the role of the last sign-in here of the login name in the field (the
+// sample hospital's users: reception, doctor, lab, cashier); another name, or a role of none of
+// them, gets the greeting for all, as does the first sign-in screen of a workstation.
+TEST_F(LoginScreenTest, TheGreetingFollowsTheRoleOfTheLoginNamesLastSignIn) {
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    Translator::instance().setLanguage("en");
+    const auto greeting = [](LoginScreen* screen) { return screen->findChild<QLabel*>("loginGreeting")->text(); };
+    EXPECT_EQ(greeting(open()), "We wish you a happy day");
+    const struct {
+        const char* name;
+        const char* role;
+        const char* shown;
+    } cases[] = {
+        {"reception", "RECEPTION", "Receptionist, we wish you a happy day"},
+        {"doctor", "DOCTOR", "Doctor, we wish you a happy day"},
+        {"lab", "LABORATORY", "Laboratory worker, we wish you a happy day"},
+        {"cashier", "CASHIER", "Cashier, we wish you a happy day"},
+        {"admin", "ADMIN", "We wish you a happy day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replyOk(now() + 3600, c.role);
+        LoginScreen* signIn = open();
+        fill(signIn, c.name, "demo1234");
+        signIn->findChild<QCheckBox*>("rememberBox")->setChecked(true);
+        QCoro::waitFor(signIn->controller().tryLogin());
+        ASSERT_TRUE(prefs().isLoggedIn());
+        prefs().logout();
+        // The next sign-in screen, with the remembered name.
+        LoginScreen* next = open();
+        EXPECT_EQ(next->findChild<AppFormField*>("loginNameField")->text(), c.name);
+        EXPECT_EQ(greeting(next), c.shown);
+        fill(next, "someone", "");
+        EXPECT_EQ(greeting(next), "We wish you a happy day");
+    }
+    // In Mongolian a receptionist is greeted as one, no longer as a doctor.
+    replyOk(now() + 3600, "RECEPTION");
+    LoginScreen* signIn = open();
+    fill(signIn, "reception", "demo1234");
+    QCoro::waitFor(signIn->controller().tryLogin());
+    prefs().logout();
+    Translator::instance().setLanguage("mn");
+    LoginScreen* next = open();
+    fill(next, "reception", "");
+    EXPECT_EQ(greeting(next), QString::fromUtf8("Бүртгэлийн ажилтан танд өнөөдрийн мэнд хүргэе"));
 }
 
 TEST_F(LoginScreenTest, NameWithoutTenantOrTenantOff) {

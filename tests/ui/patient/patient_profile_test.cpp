@@ -84,7 +84,7 @@ TEST_F(PatientProfileTest, AnEmptyIdShowsTheHeaderAndSixTabsWithoutARequest) {
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(stub->requests().empty());
     ASSERT_NE(profile->header(), nullptr);
-    EXPECT_EQ(profile->header()->options().title, translate("Patient_registration"));
+    EXPECT_EQ(profile->header()->options().title, translate("Patient_profile"));
     EXPECT_EQ(profile->tabs()->count(), 6);
     EXPECT_EQ(profile->form(), nullptr);
     profile->tabs()->setCurrentIndex(3);
@@ -109,6 +109,25 @@ TEST_F(PatientProfileTest, OnTheRouteASaveClosesTheTab) {
     const auto sent = stub->requestsTo("PUT", "/main/patient/p1");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].body.find("\"numberOfFamilies\":2"), std::string::npos) << sent[0].body;
+}
+
+// The page of "/patient-profile/:id" is titled as a patient's profile, not as a registration.
+TEST_F(PatientProfileTest, TheProfileIsTitledAsAProfileInBothLanguages) {
+    const struct {
+        const char* language;
+        const char* title;
+    } cases[] = {{"en", "Patient profile"}, {"mn", "Өвчтөний хувийн хуудас"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        auto* profile = new PatientProfile({.id = QStringLiteral("p1")});
+        window.setCentralWidget(profile);
+        waitLoaded(*profile);
+        ASSERT_NE(profile->header(), nullptr);
+        EXPECT_EQ(profile->header()->options().title, QString::fromUtf8(c.title));
+        EXPECT_NE(profile->header()->options().title, translate("Patient_registration"));
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(PatientProfileTest, InADialogASaveClosesTheDialogAndNoTab) {

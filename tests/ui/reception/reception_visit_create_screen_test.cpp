@@ -1,6 +1,6 @@
 // The visit creation screen in the frame against the stub: a handed-over patient fills the card
 // once, a refresh gives a new empty card, a completed booking creates the invoice and opens the
-// billing tab for the patient it was made for, or without direct payment only says so.
+// billing tab for the patient it was made for, or without direct payment only says so, once.
 #include <memory>
 #include <vector>
 
@@ -205,11 +205,12 @@ TEST_F(ReceptionVisitCreteScreenTest, WithoutDirectPayABookingOnlySaysSoAndOpens
         for (const auto& entry : toasts.entries) n += entry.kind == "success" && entry.description == translate("Successfully");
         return n;
     };
-    // The card's own word for the booking, then the screen's.
-    ASSERT_TRUE(test::waitFor([&] { return successes() == 2; }, 8000));
+    // The card's own word for the booking, once: the screen adds none.
+    ASSERT_TRUE(test::waitFor([&] { return successes() == 1; }, 8000));
     ASSERT_TRUE(waitForReplies());
+    ASSERT_TRUE(test::waitFor([&] { return !screen->holder().patient(); }, 8000));
     test::settle();
-    EXPECT_EQ(successes(), 2);
+    EXPECT_EQ(successes(), 1);
     EXPECT_TRUE(stub->requestsTo("POST", "/odoo/account/create-invoice/v9").empty());
     EXPECT_TRUE(tabs.opened.empty());
     EXPECT_FALSE(screen->holder().patient());

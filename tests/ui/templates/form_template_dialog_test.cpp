@@ -232,6 +232,36 @@ TEST_F(FormTemplateDialogTest, ADialogLoadsItsFillTakesTypingAndAChoiceAndCloses
     EXPECT_EQ(*answer, savedValues);
 }
 
+// The stored time of the fill shows to the minute in local time (the tests run at +08:00); a
+// text that is no time shows as it stands.
+TEST_F(FormTemplateDialogTest, TheFilledTimeShowsToTheMinuteInLocalTime) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-28T10:21:09", "2026-12-28 10:21"},
+        {"2026-12-28T02:21:09.000Z", "2026-12-28 10:21"},
+        {"2026-12-01 10:20", "2026-12-01 10:20"},
+        {"yesterday", "yesterday"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string fill = std::string(R"({"t1":[{"a1/a2":"Cough","dateCreated":")") + c.stored + R"("}]})";
+        stubTemplate(fill.c_str());
+        const int before = answers;
+        FormTemplateDialog* form = open(HIS_LOCAL::dialogArgs());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->filledTime()->text(), QStringLiteral("Filled time: ") + QString::fromUtf8(c.shown));
+        EXPECT_FALSE(form->filledTime()->isHidden());
+        // Closed unsaved before the next case opens its own.
+        auto* frame = qobject_cast<DivavEduvAlertDialog*>(form->window());
+        ASSERT_NE(frame, nullptr);
+        frame->leave();
+        ASSERT_TRUE(his::test::waitFor([&] { return answers == before + 1; }));
+        test::settle();
+    }
+}
+
 TEST_F(FormTemplateDialogTest, AChoiceThatBreaksAShowIfRuleTakesItsNodeAway) {
     stubTemplate("{}");
     FormTemplateDialog* form = embedded(HIS_LOCAL::dialogArgs());
