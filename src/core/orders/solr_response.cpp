@@ -6,8 +6,11 @@
 namespace his {
 
 namespace {
-// "_version_" and the sub-type codes: any JSON number, kept as it came.
+// "_version_" and the sub-type codes: any JSON number, kept as it came, or the number a text
+// spells.
 Json solrNumberValue(const Json& v) {
+    if (v.is_string())
+        if (std::optional<Json> n = numberFromText(v.get_ref<const std::string&>())) return std::move(*n);
     if (!v.is_number()) throw JsonTypeMismatch{"number"};
     return v;
 }
@@ -15,9 +18,8 @@ Json solrNumberValue(const Json& v) {
 
 void DrgDiagnose::describe(Schema<DrgDiagnose>& s) {
     using D = DrgDiagnose;
-    // The codes are read as text, whichever form the index keeps them in.
-    s.textOrNumber("hssubtypecode", &D::hssubtypecode)
-        .textOrNumber("drgcode", &D::drgcode)
+    s.field("hssubtypecode", &D::hssubtypecode)
+        .field("drgcode", &D::drgcode)
         .field("drgnamel", &D::drgnamel)
         .field("icd10code", &D::icd10code)
         .field("icd9code", &D::icd9code)
