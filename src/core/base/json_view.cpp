@@ -301,10 +301,6 @@ template <class M> void readViewMember(void* member, const JsonView& v) {
     using T = typename std::conditional_t<requires { typename M::value_type; } && !std::is_same_v<M, std::string>,
                                           M, std::optional<M>>::value_type;
     auto& out = *static_cast<M*>(member);
-    // Text and numbers cross over by the tree codecs' rule (readTextValue, numberFromText).
-    constexpr bool wantsText = std::is_same_v<M, OptionalText> || std::is_same_v<T, std::string>;
-    constexpr bool wantsNumber = !wantsText && !std::is_same_v<T, bool>;
-    if ((wantsText && v.isNumber()) || (wantsNumber && v.isString())) return readMember<M>(member, v.toJson());
     if constexpr (std::is_same_v<M, OptionalText>) {
         out.emplace(v.text());
     } else if constexpr (std::is_same_v<T, std::string>) {

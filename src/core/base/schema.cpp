@@ -1,7 +1,6 @@
 #include "core/base/schema.h"
 
 #include <algorithm>
-#include <cmath>
 #include <typeindex>
 #include <unordered_map>
 
@@ -58,46 +57,7 @@ std::optional<DateTime> readDateTime(const Json& value, DateRead mode) {
     return HIS_LOCAL::dateFromText(value.get_ref<const std::string&>(), mode);
 }
 
-std::string readTextValue(const Json& v) {
-    if (v.is_string()) return v.get_ref<const std::string&>();
-    if (v.is_number()) return shortestNumberText(v);
-    throw JsonTypeMismatch{"text"};
-}
-
-std::optional<Json> numberFromText(std::string_view text) {
-    // The JSON number grammar, nothing around it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        return i - from;
-    };
-    if (i < text.size() && text[i] == '-') ++i;
-    if (i < text.size() && text[i] == '0') ++i;
-    else if (digits() == 0) return std::nullopt;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        if (digits() == 0) return std::nullopt;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digits() == 0) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-    Json n = Json::parse(text, nullptr, false);
-    if (!n.is_number() || (n.is_number_float() && !std::isfinite(n.get<double>()))) return std::nullopt;
-    return n;
-}
-
 Money JsonCodec<Money>::read(const Json& v) {
-    if (v.is_string()) {
-        try {
-            return Money::parse(v.get_ref<const std::string&>());
-        } catch (const MoneyError&) {
-            throw JsonTypeMismatch{"amount"};
-        }
-    }
     if (!v.is_number()) throw JsonTypeMismatch{"amount"};
     try {
         return Money::read(v);
@@ -106,14 +66,13 @@ Money JsonCodec<Money>::read(const Json& v) {
     }
 }
 
+std::string readTextOrNumber(const Json& v) {
+    if (v.is_string()) return v.get_ref<const std::string&>();
+    if (v.is_number()) return shortestNumberText(v);
+    throw JsonTypeMismatch{"text or number"};
+}
+
 Money readMoneyText(const Json& v) {
-    if (v.is_number()) {
-        try {
-            return Money::read(v);
-        } catch (const MoneyError& e) {
-            throw JsonTypeMismatch{e.expected(), e.actual()};
-        }
-    }
     if (!v.is_string()) throw JsonTypeMismatch{"amount text"};
     try {
         return Money::parse(v.get_ref<const std::string&>());
@@ -164,14 +123,16 @@ void writeMoneyText(const void* member, Json& out) {
 }
 
 void readNumber(void* member, const Json& v) {
-    if (v.is_string()) {
-        std::optional<Json> n = numberFromText(v.get_ref<const std::string&>());
-        if (!n) throw JsonTypeMismatch{"number"};
-        *static_cast<std::optional<Json>*>(member) = std::move(*n);
-        return;
-    }
     if (!v.is_number()) throw JsonTypeMismatch{"number"};
     *static_cast<std::optional<Json>*>(member) = v;
+}
+
+void readTextOrNumberMember(void* member, const Json& v) {
+    *static_cast<std::optional<std::string>*>(member) = readTextOrNumber(v);
+}
+void readTextOrNumberView(void* member, const JsonView& v) {
+    if (!v.isString()) return readTextOrNumberMember(member, v.toJson());
+    *static_cast<std::optional<std::string>*>(member) = std::string(v.text());
 }
 
 void writeDateValue(const void* member, Json& out) { out = static_cast<const DateTime*>(member)->toIsoString(); }
@@ -193,6 +154,8 @@ const MemberCodec objectCodec{&readObject, &writeKept, nullptr, &copyMember<std:
 const MemberCodec sharedObjectCodec{&readSharedObject, &writeShared, nullptr, &copyMember<Shared<Json>>};
 const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText, nullptr, &copyMember<std::optional<Money>>};
 const MemberCodec numberCodec{&readNumber, &writeKept, nullptr, &copyMember<std::optional<Json>>};
+const MemberCodec textOrNumberCodec{&readTextOrNumberMember, &writeMember<std::optional<std::string>>,
+                                    &readTextOrNumberView, &copyMember<std::optional<std::string>>};
 const MemberCodec dateValueCodec{&readNothing, &writeDateValue};
 
 } // namespace schema_detail

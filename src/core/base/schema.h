@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -57,18 +56,14 @@ concept JsonRecord = requires(const Json& j) {
 template <class T>
 concept DescribedRecord = requires(Schema<T>& s) { T::describe(s); };
 
-// The one rule of every reader between text and numbers: a JSON number where text is expected
-// is read as its shortest decimal text (20130 gives "20130", 1.5 "1.5"); a text spelling a JSON
-// number where a number is expected is read as that number ("350000" gives 350000). Text that is
-// no JSON number ("", " 1", "007", "1,5") stays text and is refused where a number is expected.
-std::string readTextValue(const Json& v);            // text, or a number's text; else throws
-std::optional<Json> numberFromText(std::string_view text);  // the number the text spells, if any
-
 // Value codecs: reading checks the JSON type and throws JsonTypeMismatch.
 template <class T, class = void> struct JsonCodec;
 
 template <> struct JsonCodec<std::string> {
-    static std::string read(const Json& v) { return readTextValue(v); }
+    static std::string read(const Json& v) {
+        if (!v.is_string()) throw JsonTypeMismatch{"text"};
+        return v.get_ref<const std::string&>();
+    }
     static Json write(const std::string& v) { return v; }
 };
 
@@ -76,11 +71,6 @@ template <class I>
 struct JsonCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     // A number the member cannot hold is refused, never wrapped.
     static I read(const Json& v) {
-        if (v.is_string()) {
-            const std::optional<Json> n = numberFromText(v.get_ref<const std::string&>());
-            if (!n) throw JsonTypeMismatch{"integer"};
-            return read(*n);
-        }
         if (!v.is_number_integer()) throw JsonTypeMismatch{"integer"};
         const bool fits = v.is_number_unsigned() ? std::in_range<I>(v.get<std::uint64_t>())
                                                  : std::in_range<I>(v.get<std::int64_t>());
@@ -92,18 +82,13 @@ struct JsonCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I,
 
 template <> struct JsonCodec<double> {
     static double read(const Json& v) {
-        if (v.is_string()) {
-            const std::optional<Json> n = numberFromText(v.get_ref<const std::string&>());
-            if (!n) throw JsonTypeMismatch{"number"};
-            return n->get<double>();
-        }
         if (!v.is_number()) throw JsonTypeMismatch{"number"};
         return v.get<double>();
     }
     static Json write(double v) { return v; }
 };
 
-// An amount: a JSON number read exactly (Money::read), or numeric text, written back as it came.
+// An amount: a JSON number read exactly (Money::read), written back as it came.
 template <> struct JsonCodec<Money> {
     static Money read(const Json& v);
     static Json write(const Money& v) { return v.toJson(); }
@@ -166,8 +151,12 @@ template <class T> struct JsonCodec<Boxed<T>> {
     static Json write(const Boxed<T>& v) { return JsonCodec<T>::write(*v); }
 };
 
-// An amount written as numeric text ("12500.5"); reading takes such text or a JSON number.
+// An amount written as numeric text ("12500.5"); reading takes only such text.
 Money readMoneyText(const Json& v);
+// A text field that servers also send as a JSON number (a code the search index keeps as one):
+// text as it stands, a number as its shortest decimal text (20130 gives "20130", 1.5 "1.5").
+// Anything else throws JsonTypeMismatch.
+std::string readTextOrNumber(const Json& v);
 
 // The value map of a data-driven form, for a table entry assembled from several of its keys.
 class FormMap {
@@ -257,6 +246,7 @@ extern const MemberCodec objectCodec;    // std::optional<Json> holding a map
 extern const MemberCodec sharedObjectCodec; // Shared<Json> holding a map
 extern const MemberCodec moneyTextCodec; // std::optional<Money> as numeric text
 extern const MemberCodec numberCodec;    // std::optional<Json> holding a number, kept as sent
+extern const MemberCodec textOrNumberCodec; // std::optional<std::string> from text or a number
 extern const MemberCodec dateValueCodec; // DateTime written as ISO-8601 text
 
 // Reads a value as M and drops it: a key that is type-checked but not kept.
@@ -573,7 +563,13 @@ public:
         return *this;
     }
 
-    // An amount written as numeric text; read from such text or a number.
+    // A text that may come as a JSON number: the number is read as its shortest decimal text
+    // (readTextOrNumber); written as text.
+    template <class Owner> Schema& textOrNumber(const char* key, std::optional<std::string> Owner::*member) {
+        return member_(key, &schema_detail::textOrNumberCodec, member);
+    }
+
+    // An amount written as numeric text; read from such text only.
     template <class Owner> Schema& moneyText(const char* key, std::optional<Money> Owner::*member) {
         return member_(key, &schema_detail::moneyTextCodec, member);
     }

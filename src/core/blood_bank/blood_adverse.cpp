@@ -24,7 +24,7 @@ HIS_RECORD_DEFAULTS(ObservationDetail)
 void BloodAdverse::describe(Schema<BloodAdverse>& s) {
     using A = BloodAdverse;
     const auto reference = [&s](const char* key, std::optional<std::string> A::*member) {
-        s.field(key, member);
+        s.textOrNumber(key, member);
         s.fieldFor(key)->write = [member](const A& a, Json& out) {
             out = bloodBankReferenceJson(a.*member);
             return true;

@@ -41,18 +41,18 @@ void BloodOrder::describe(Schema<BloodOrder>& s) {
     using O = BloodOrder;
     audit::common(s);
     s.date("orderDate", &O::orderDate, DateRead::LocalLenient);
-    s.field("patientId", &O::patientId);
+    s.textOrNumber("patientId", &O::patientId);
     s.fieldFor("patientId")->write = [](const O& o, Json& out) {
         out = bloodBankReferenceJson(o.patientId);
         return true;
     };
     s.field("department", &O::department)
         .field("hospital", &O::hospital)
-        .field("emrNo", &O::emrNo)
-        .field("weight", &O::weight)
+        .textOrNumber("emrNo", &O::emrNo)
+        .textOrNumber("weight", &O::weight)
         .field("diagnosisCode", &O::diagnosisCode)
         .date("requiredOn", &O::requiredOn, DateRead::LocalLenient)
-        .field("practitionerId", &O::practitionerId);
+        .textOrNumber("practitionerId", &O::practitionerId);
     s.fieldFor("practitionerId")->write = [](const O& o, Json& out) {
         out = bloodBankReferenceJson(o.practitionerId);
         return true;

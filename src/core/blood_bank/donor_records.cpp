@@ -38,7 +38,7 @@ void BloodDonor::describe(Schema<BloodDonor>& s) {
     for (const char* key : {"creatorUserId", "dateChanged", "modifierUserId", "uuid", "dateVoided", "invalidatorUserId",
                             "voidReason", "voided", "creatorUser", "modifierUser"})
         s.fieldFor(key)->read = nullptr;
-    s.field("patientId", &D::patientId);
+    s.textOrNumber("patientId", &D::patientId);
     s.field("donorStatus", &D::donorStatus);
     s.derived("firstContactNumber", [](const D& d) { return Json(d.firstContactNumber()); });
     s.field("patient", &D::patient);
@@ -79,7 +79,7 @@ void BloodBag::describe(Schema<BloodBag>& s) {
     using B = BloodBag;
     audit::strict(s);
     s.field("code", &B::code)
-        .field("volume", &B::volume)
+        .textOrNumber("volume", &B::volume)
         .field("type", &B::type)
         .field("status", &B::status)
         .field("description", &B::description);

@@ -6,11 +6,8 @@
 namespace his {
 
 namespace {
-// "_version_" and the sub-type codes: any JSON number, kept as it came, or the number a text
-// spells.
+// "_version_" and the sub-type codes: any JSON number, kept as it came.
 Json solrNumberValue(const Json& v) {
-    if (v.is_string())
-        if (std::optional<Json> n = numberFromText(v.get_ref<const std::string&>())) return std::move(*n);
     if (!v.is_number()) throw JsonTypeMismatch{"number"};
     return v;
 }
@@ -18,8 +15,9 @@ Json solrNumberValue(const Json& v) {
 
 void DrgDiagnose::describe(Schema<DrgDiagnose>& s) {
     using D = DrgDiagnose;
-    s.field("hssubtypecode", &D::hssubtypecode)
-        .field("drgcode", &D::drgcode)
+    // The codes are read as text, whichever form the index keeps them in.
+    s.textOrNumber("hssubtypecode", &D::hssubtypecode)
+        .textOrNumber("drgcode", &D::drgcode)
         .field("drgnamel", &D::drgnamel)
         .field("icd10code", &D::icd10code)
         .field("icd9code", &D::icd9code)

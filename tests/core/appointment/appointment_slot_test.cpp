@@ -195,12 +195,12 @@ TEST(SchedulingRecords, AValueOfTheWrongKindNamesItsKey) {
     test::expectReadErrors({
         {"slot start", roundTrip<AppointmentSlot>, R"({"startDateTime":"soon"})", "AppointmentSlot", "startDateTime", "date-time", "\"soon\""},
         {"slot voided at", roundTrip<AppointmentSlot>, R"({"dateVoided":"x"})", "AppointmentSlot", "dateVoided", "date-time", "\"x\""},
-        {"slot count", roundTrip<AppointmentSlot>, R"({"slotCount":"n3"})", "AppointmentSlot", "slotCount", "integer", "text"},
+        {"slot count", roundTrip<AppointmentSlot>, R"({"slotCount":"3"})", "AppointmentSlot", "slotCount", "integer", "text"},
         {"slot service", roundTrip<AppointmentSlot>, R"({"service":"sv1"})", "AppointmentSlot", "service", "object", "text"},
         {"ticket priority", roundTrip<QueueEntry>, R"({"priority":1.5})", "QueueEntry", "priority", "integer", "decimal"},
         {"ticket check-in", roundTrip<QueueEntry>, R"({"checkInAt":5})", "QueueEntry", "checkInAt", "date-time text", "integer"},
-        {"queue total", roundTrip<QueueRoom>, R"({"totalPriority":"n4"})", "QueueRoom", "totalPriority", "integer", "text"},
-        {"note text", roundTrip<AppointmentNote>, R"({"note":true})", "AppointmentNote", "note", "text", "boolean"},
+        {"queue total", roundTrip<QueueRoom>, R"({"totalPriority":"4"})", "QueueRoom", "totalPriority", "integer", "text"},
+        {"note text", roundTrip<AppointmentNote>, R"({"note":1})", "AppointmentNote", "note", "text", "integer"},
         {"row status", roundTrip<SlotWithAppointment>, R"({"status":[]})", "SlotWithAppointment", "status", "text", "list"},
     });
 }

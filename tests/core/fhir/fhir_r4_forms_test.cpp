@@ -48,12 +48,12 @@ TEST(FhirR4Forms, ReadAndWrittenInTheTablesForm) {
 
 TEST(FhirR4Forms, TheirInnerKindsAreStillChecked) {
     test::expectReadErrors({
-        {"a line not text", &roundTrip<FhirAddress>, R"({"line":["12",true]})", "FhirAddress", "line[1]", "text", "boolean"},
+        {"a line not text", &roundTrip<FhirAddress>, R"({"line":["12",12]})", "FhirAddress", "line[1]", "text", "integer"},
         {"lines as an object", &roundTrip<FhirAddress>, R"({"line":{"a":"b"}})", "FhirAddress", "line", "text", "object"},
         {"a period start as number", &roundTrip<FhirBaseTelecom>, R"({"period":{"start":2020}})", "FhirBaseTelecom",
          "period.start", "date-time text", "integer"},
-        {"one condition of the wrong kind", &roundTrip<FhirDiagnosis>, R"({"condition":{"reference":{"display":true}}})",
-         "FhirDiagnosis", "condition.reference.display", "text", "boolean"},
+        {"one condition of the wrong kind", &roundTrip<FhirDiagnosis>, R"({"condition":{"reference":{"display":1}}})",
+         "FhirDiagnosis", "condition.reference.display", "text", "integer"},
         {"a practitioner's one name", &roundTrip<FhirPractitioner>, R"({"name":{"text":"A"}})", "FhirPractitioner",
          "name", "list", "object"},
     });

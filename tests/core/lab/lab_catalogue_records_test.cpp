@@ -196,7 +196,7 @@ TEST(LabAnalyzeReference, ARangeReadsAndWritesOnlyItsIdOfTheBase) {
 
 TEST(LabCatalogueAndAnalyses, AValueOfAnotherKindOrAMissingRangeIdNamesRecordAndKey) {
     test::expectReadErrors({
-        {"tube name", roundTrip<LabTestTube>, R"({"name":true})", "LabTestTube", "name", "text", "boolean"},
+        {"tube name", roundTrip<LabTestTube>, R"({"name":5})", "LabTestTube", "name", "text", "integer"},
         {"type name", roundTrip<LabTestType>, R"({"nameEn":["x"]})", "LabTestType", "nameEn", "text", "list"},
         {"date kind", roundTrip<LabTestType>, R"({"dateCreated":20240305})", "LabTestType", "dateCreated",
          "date-time text", "integer"},
@@ -204,14 +204,14 @@ TEST(LabCatalogueAndAnalyses, AValueOfAnotherKindOrAMissingRangeIdNamesRecordAnd
          "text"},
         {"maker's equipment", roundTrip<LabTestMaker>, R"({"equipments":{}})", "LabTestMaker", "equipments", "list",
          "object"},
-        {"display number", roundTrip<LabAnalyze>, R"({"displayNum":"n3"})", "LabAnalyze", "displayNum", "integer", "text"},
+        {"display number", roundTrip<LabAnalyze>, R"({"displayNum":"3"})", "LabAnalyze", "displayNum", "integer", "text"},
         {"has child", roundTrip<LabAnalyze>, R"({"hasChild":"true"})", "LabAnalyze", "hasChild", "boolean", "text"},
         {"analysis type", roundTrip<LabAnalyze>, R"({"type":"ty-1"})", "LabAnalyze", "type", "object", "text"},
         {"ranges", roundTrip<LabAnalyze>, R"({"refs":{}})", "LabAnalyze", "refs", "list", "object"},
         {"range id", roundTrip<LabAnalyzeReference>, R"({"analyzeId":"an-1"})", "LabAnalyzeReference", "id", "value",
          "nothing"},
-        {"range id kind", roundTrip<LabAnalyzeReference>, R"({"id":true})", "LabAnalyzeReference", "id", "text", "boolean"},
-        {"range bound", roundTrip<LabAnalyzeReference>, R"({"id":"r-1","low":"n3.9"})", "LabAnalyzeReference", "low",
+        {"range id kind", roundTrip<LabAnalyzeReference>, R"({"id":1})", "LabAnalyzeReference", "id", "text", "integer"},
+        {"range bound", roundTrip<LabAnalyzeReference>, R"({"id":"r-1","low":"3.9"})", "LabAnalyzeReference", "low",
          "number", "text"},
         {"range of a list", roundTrip<LabAnalyze>, R"({"refs":[{"low":1.0}]})", "LabAnalyzeReference", "id", "value",
          "nothing"},

@@ -165,17 +165,17 @@ TEST(LabMainOrder, DurationIsTheWholeSecondsPastTheServicesEnd) {
 
 TEST(LabVisitAndOrder, AValueOfAnotherKindNamesRecordAndKey) {
     test::expectReadErrors({
-        {"visit status", roundTrip<LabVisit>, R"({"statusId":true})", "LabVisit", "statusId", "text", "boolean"},
+        {"visit status", roundTrip<LabVisit>, R"({"statusId":3})", "LabVisit", "statusId", "text", "integer"},
         {"visit urgent", roundTrip<LabVisit>, R"({"urgent":"yes"})", "LabVisit", "urgent", "boolean", "text"},
         {"visit patient", roundTrip<LabVisit>, R"({"patient":"p-1"})", "LabVisit", "patient", "object", "text"},
         {"visit ward", roundTrip<LabVisit>, R"({"ward":[]})", "LabVisit", "ward", "object", "list"},
         {"visit speciality", roundTrip<LabVisit>, R"({"speciality":1})", "LabVisit", "speciality", "object", "integer"},
-        {"order barcode", roundTrip<LabMainOrder>, R"({"barcode":true})", "LabMainOrder", "barcode", "text", "boolean"},
+        {"order barcode", roundTrip<LabMainOrder>, R"({"barcode":2403050012})", "LabMainOrder", "barcode", "text", "integer"},
         {"order urgent", roundTrip<LabMainOrder>, R"({"urgent":"yes"})", "LabMainOrder", "urgent", "boolean", "text"},
         {"order specimen", roundTrip<LabMainOrder>, R"({"specimen":[]})", "LabMainOrder", "specimen", "object", "list"},
         {"order schedule", roundTrip<LabMainOrder>, R"({"scheduledDate":20240305})", "LabMainOrder", "scheduledDate",
          "date-time text", "integer"},
-        {"service duration", roundTrip<LabMainOrder>, R"({"service":{"duration":"n15"}})", "LabService", "duration",
+        {"service duration", roundTrip<LabMainOrder>, R"({"service":{"duration":"15"}})", "LabService", "duration",
          "integer", "text"},
     });
 }

@@ -113,7 +113,7 @@ TEST(DrgDiagnose, CodesReadAsTextFromNumbers) {
             (void)DrgDiagnose::fromJson(Json::parse(bad));
             ADD_FAILURE() << bad;
         } catch (const RecordReadError& e) {
-            EXPECT_EQ(e.expected(), "text") << bad;
+            EXPECT_EQ(e.expected(), "text or number") << bad;
         }
     }
     // The parsed-reply road reads them alike.

@@ -128,14 +128,14 @@ TEST(VisitRecord, LenientReadersAndWhatTheyWrite) {
 TEST(VisitRecord, AValueOfTheWrongTypeNamesItsKey) {
     using test::roundTrip;
     test::expectReadErrors({
-        {"id", roundTrip<Visit>, R"({"id":true})", "Visit", "id", "text", "boolean"},
+        {"id", roundTrip<Visit>, R"({"id":1})", "Visit", "id", "text", "integer"},
         {"status list", roundTrip<Visit>, R"({"status":["COMPLETE"]})", "Visit", "status", "text or status object", "list"},
-        {"status name", roundTrip<Visit>, R"({"status":{"nameEn":true}})", "Visit", "status.nameEn", "text", "boolean"},
+        {"status name", roundTrip<Visit>, R"({"status":{"nameEn":3}})", "Visit", "status.nameEn", "text", "integer"},
         {"visitDate", roundTrip<Visit>, R"({"visitDate":20250303})", "Visit", "visitDate", "date-time text", "integer"},
         {"startDate", roundTrip<Visit>, R"({"startDate":true})", "Visit", "startDate", "date-time text", "boolean"},
-        {"amount", roundTrip<Visit>, R"({"totalAmount":"n5000"})", "Visit", "totalAmount", "amount", "text"},
+        {"amount", roundTrip<Visit>, R"({"totalAmount":"5000"})", "Visit", "totalAmount", "amount", "text"},
         {"sale order id", roundTrip<Visit>, R"({"saleOrderId":7.5})", "Visit", "saleOrderId", "integer", "decimal"},
-        {"duration", roundTrip<Visit>, R"({"duration":"n12"})", "Visit", "duration", "integer", "text"},
+        {"duration", roundTrip<Visit>, R"({"duration":"12"})", "Visit", "duration", "integer", "text"},
         {"emd", roundTrip<Visit>, R"({"emd":"yes"})", "Visit", "emd", "boolean", "text"},
         {"orderDetails", roundTrip<Visit>, R"({"orderDetails":{}})", "Visit", "orderDetails", "list", "object"},
         {"patient", roundTrip<Visit>, R"({"patient":[]})", "Visit", "patient", "object", "list"},
@@ -177,7 +177,7 @@ TEST(RequestRecord, DatesKeepTheirZoneAndEveryKeyIsWrittenInOrder) {
          R"("serviceId":null,"status":null})"},
     });
     test::expectReadErrors({
-        {"status", test::roundTrip<Request>, R"({"status":true})", "Request", "status", "text", "boolean"},
+        {"status", test::roundTrip<Request>, R"({"status":1})", "Request", "status", "text", "integer"},
         {"date", test::roundTrip<Request>, R"({"dateCreated":[]})", "Request", "dateCreated", "date-time text", "list"},
     });
 }
