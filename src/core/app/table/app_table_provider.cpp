@@ -187,16 +187,13 @@ QCoro::Task<void> AppTableProvider::fetchData() {
 
 void AppTableProvider::onChangePage(int page) {
     page_ = page;
-    // Handed rows are shown a page at a time by the view: it follows the new page.
     if (meta_->fetch) startFetch();
-    else notifyListeners();
 }
 
 void AppTableProvider::onChangeItemCount(int count) {
     meta_->itemCount = count;
     page_ = 0;
-    if (meta_->fetch) startFetch();
-    else notifyListeners();
+    startFetch();
 }
 
 void AppTableProvider::onChangeSort(const std::string& key, bool ascending) {

@@ -1,7 +1,6 @@
 #include "core/app/table/table_paging.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace his {
 
@@ -11,17 +10,6 @@ Range range(int page, int pageSize, int totalCount) {
     const long long first = static_cast<long long>(page) * pageSize + 1;
     const long long end = static_cast<long long>(page + 1) * pageSize;
     return Range{first, std::min<long long>(totalCount, end)};
-}
-
-int pageCount(long long totalCount, int pageSize) {
-    const long long size = std::max(pageSize, 1);
-    if (totalCount <= 0) return 0;
-    return static_cast<int>(std::min<long long>((totalCount + size - 1) / size, std::numeric_limits<int>::max()));
-}
-
-long long firstOnPage(int page, int pageSize, long long totalCount) {
-    const long long first = static_cast<long long>(std::max(page, 0)) * std::max(pageSize, 1);
-    return std::clamp<long long>(first, 0, std::max<long long>(totalCount, 0));
 }
 
 std::vector<Entry> buttons(int page, int pageCount, int visible) {

@@ -17,11 +17,6 @@ struct Range {
     long long last = 0;
 };
 Range range(int page, int pageSize, int totalCount);
-// The pages t records fill at s a page: t / s rounded up (0 for no records; a size below 1
-// counts as 1).
-int pageCount(long long totalCount, int pageSize);
-// The first record of page p (from 0) of size s among t records: p × s, kept within 0 and t.
-long long firstOnPage(int page, int pageSize, long long totalCount);
 
 // One entry of the page-button row: a page number (from 1), or an ellipsis (page 0).
 struct Entry {

@@ -1,6 +1,5 @@
 #include "ui/common/table/app_table.h"
 
-#include <algorithm>
 #include <utility>
 
 #include <QEvent>
@@ -16,7 +15,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/app/table/table_paging.h"
 #include "core/base/delay_timer.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -150,7 +148,6 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
 
     // The grid.
     model_ = new AppTableModel(holder_.get(), this);
-    if (pagination_) pagination_->setHandedRowCount([this] { return static_cast<int>(model_->bodyRows().size()); });
     // The export menu and the settings button, after the inline-create buttons.
     if (!description.hideToolbar)
         toolbarLayout_->insertWidget(3, new AppTableTools(*this, [this] { return holder_->meta().fetch ? holder_->rows() : options_.rows; }, this));
@@ -242,12 +239,6 @@ void AppTable::setRows(TableRows rows) {
     options_.rows = rows;
     if (groupMenu_) groupMenu_->setRows(rows);
     model_->setRows(std::move(rows));
-    // Fewer rows than the page needs: the last page that has rows.
-    if (model_->pagesHandedRows()) {
-        const int pages = TablePaging::pageCount(static_cast<long long>(model_->bodyRows().size()), holder_->meta().itemCount);
-        if (holder_->page() > 0 && holder_->page() >= pages) holder_->onChangePage(std::max(pages - 1, 0));
-    }
-    if (pagination_) pagination_->refresh();
     if (summaryRow_) summaryRow_->refresh();
     refreshParts();
     refreshEditors();

@@ -5,7 +5,6 @@
 #include <QColor>
 
 #include "core/app/table/app_table_provider.h"
-#include "core/app/table/table_paging.h"
 #include "core/base/clock.h"
 #include "core/store/number_extensions.h"
 #include "core/store/status_tables.h"
@@ -68,22 +67,6 @@ const TableRows& AppTableModel::bodyRows() const {
     return *viewRows_;
 }
 
-bool AppTableModel::pagesHandedRows() const {
-    const AppTableMeta& meta = holder_->meta();
-    return !meta.fetch && !meta.totalCount && !meta.totalPage && meta.showPagination && !meta.hideToolbar;
-}
-
-std::pair<std::size_t, std::size_t> AppTableModel::pageBounds() const {
-    const std::size_t count = bodyRows().size();
-    if (!pagesHandedRows()) return {0, count};
-    const int size = std::max(holder_->meta().itemCount, 1);
-    // A page past the rows (fewer rows were handed since) shows the last page.
-    const int pages = TablePaging::pageCount(static_cast<long long>(count), size);
-    const int page = std::clamp(holder_->page(), 0, std::max(pages - 1, 0));
-    const auto first = static_cast<std::size_t>(TablePaging::firstOnPage(page, size, static_cast<long long>(count)));
-    return {first, std::min(count, first + static_cast<std::size_t>(size))};
-}
-
 void AppTableModel::refreshColumns() {
     columns_.clear();
     bool timers = false;
@@ -111,9 +94,8 @@ void AppTableModel::rebuild() {
         }
     } else {
         const TableRows& rows = bodyRows();
-        const auto [first, end] = pageBounds();
-        entries_.reserve(end - first + holder_->addingRows().size());
-        for (std::size_t i = first; i < end; ++i) addRow(rows[i], int(i - first));
+        entries_.reserve(rows.size() + holder_->addingRows().size());
+        for (std::size_t i = 0; i < rows.size(); ++i) addRow(rows[i], int(i));
     }
     const TableRows& adding = holder_->addingRows();
     for (std::size_t i = 0; i < adding.size(); ++i) {

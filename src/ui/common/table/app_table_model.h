@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -72,11 +71,6 @@ public:
 
     // The rows the body shows now (not the create rows), for the legend and the empty view.
     const TableRows& bodyRows() const;
-    // Whether the rows handed to a table without a fetch are shown a page at a time (the table
-    // shows its pagination and the description gives no paging values of its own).
-    bool pagesHandedRows() const;
-    // The part of bodyRows() shown: the holder's page of them when pagesHandedRows(), else all.
-    std::pair<std::size_t, std::size_t> pageBounds() const;
 
 private:
     struct Entry {

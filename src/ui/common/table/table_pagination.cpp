@@ -103,18 +103,8 @@ TablePagination::TablePagination(AppTableProvider* holder, QWidget* parent) : QW
 }
 
 int TablePagination::page() const { return holder_->meta().page.value_or(holder_->page()); }
-int TablePagination::pageCount() const {
-    const AppTableMeta& meta = holder_->meta();
-    if (meta.totalPage) return *meta.totalPage;
-    if (meta.fetch || !handedRows_ || meta.totalCount) return holder_->totalPage();
-    return TablePaging::pageCount(handedRows_(), meta.itemCount);
-}
-int TablePagination::totalCount() const {
-    const AppTableMeta& meta = holder_->meta();
-    if (meta.totalCount) return *meta.totalCount;
-    if (meta.fetch || !handedRows_) return holder_->totalCount();
-    return handedRows_();
-}
+int TablePagination::pageCount() const { return holder_->meta().totalPage.value_or(holder_->totalPage()); }
+int TablePagination::totalCount() const { return holder_->meta().totalCount.value_or(holder_->totalCount()); }
 
 QString TablePagination::rangeText() const {
     return QStringLiteral("%1 %2 %3 %4 %5").arg(first_->text(), translate("-"), last_->text(), translate("Total"), total_->text());

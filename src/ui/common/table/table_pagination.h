@@ -2,11 +2,9 @@
 
 // The pagination of a data table: the record range and total, the previous and next arrows, the
 // page buttons around the current page and the page-size choice. Pages and totals are the
-// description's where it gives them, else the holder's for a table that fetches its pages, else
-// those of the rows handed to the table (which the table then shows a page at a time); a choice
-// goes to the description's callbacks and to the holder, which fetches that page.
+// description's where it gives them, else the holder's; a choice goes to the description's
+// callbacks and to the holder, which fetches that page.
 
-#include <functional>
 #include <vector>
 
 #include <QWidget>
@@ -45,17 +43,11 @@ public:
 
     // Shows the description's paging values again (a screen that pages by itself changed them).
     void refresh() { render(); }
-    // How many rows were handed to a table without a fetch.
-    void setHandedRowCount(std::function<int()> count) {
-        handedRows_ = std::move(count);
-        render();
-    }
 
 private:
     void render();
 
     AppTableProvider* holder_;
-    std::function<int()> handedRows_;
     QLabel* first_ = nullptr;
     QLabel* last_ = nullptr;
     QLabel* total_ = nullptr;

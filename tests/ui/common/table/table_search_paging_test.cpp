@@ -327,53 +327,6 @@ TEST_F(TableSearchPagingTest, PagingAndPageSizesRefetchWithTheirRange) {
     EXPECT_EQ(sizesTold, std::vector<int>{20});
 }
 
-// Rows handed to a table without a fetch are counted by its pager and shown a page at a time.
-TEST_F(TableSearchPagingTest, HandedRowsAreCountedAndPagedByThePager) {
-    meta->columns = {{1, searchColumn("title")}};
-    const auto rowsOf = [](int count) {
-        TableRows rows;
-        for (int i = 1; i <= count; ++i)
-            rows.push_back(TableRow(Json{{"id", std::to_string(i)}, {"title", "row " + std::to_string(i)}}));
-        return rows;
-    };
-    const auto shownTitles = [this] {
-        QStringList titles;
-        for (int r = 0; r < table->model().rowCount(); ++r)
-            titles << table->model().index(r, 0).data(Qt::DisplayRole).toString();
-        return titles;
-    };
-    AppTable::Options options;
-    options.rows = rowsOf(25);
-    open(options);
-    TablePagination* pagination = table->pagination();
-    ASSERT_NE(pagination, nullptr);
-    EXPECT_EQ(pagination->rangeText(), "1 - 10, Total 25");
-    EXPECT_EQ(pagination->buttonTexts(), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(table->model().rowCount(), 10);
-    EXPECT_EQ(shownTitles().front(), "row 1");
-    EXPECT_TRUE(pagination->nextButton()->isEnabled());
-
-    QTest::mouseClick(pagination->nextButton(), Qt::LeftButton);
-    EXPECT_EQ(pagination->rangeText(), "11 - 20, Total 25");
-    EXPECT_EQ(shownTitles().front(), "row 11");
-    EXPECT_EQ(shownTitles().back(), "row 20");
-    pagination->goToPage(2);
-    EXPECT_EQ(pagination->rangeText(), "21 - 25, Total 25");
-    EXPECT_EQ(table->model().rowCount(), 5);
-    EXPECT_FALSE(pagination->nextButton()->isEnabled());
-
-    pagination->choosePageSize(20);
-    EXPECT_EQ(pagination->rangeText(), "1 - 20, Total 25");
-    EXPECT_EQ(table->model().rowCount(), 20);
-
-    // Rows handed later are counted too; a page they no longer reach becomes their last.
-    pagination->goToPage(1);
-    table->setRows(rowsOf(3));
-    EXPECT_EQ(pagination->rangeText(), "1 - 3, Total 3");
-    EXPECT_EQ(shownTitles(), (QStringList{"row 1", "row 2", "row 3"}));
-    EXPECT_EQ(stub->requestsTo("POST", kPagedSearch).size(), 0u);
-}
-
 TEST_F(TableSearchPagingTest, TheDescriptionsPagingValuesWinOverTheHolders) {
     meta->page = 1;
     meta->totalPage = 3;
