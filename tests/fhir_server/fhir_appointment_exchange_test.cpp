@@ -140,7 +140,10 @@ TEST_F(FhirAppointmentExchangeTest, TheBookingRegistersAnUnknownPatient) {
     const auto registered =
         fhir->search("Patient", {{"identifier", std::string(test::kExchangeNationalIdSystem) + "|" + stranger["nationalityId"].get<std::string>()}});
     ASSERT_EQ(registered.resources.size(), 1u);
-    EXPECT_EQ(registered.resources[0]["name"][0]["given"][0], "Сараа");  // the first contact's names
+    // The patient's own names and telephone, not the next of kin's (Сараа, 88001122).
+    EXPECT_EQ(registered.resources[0]["name"][0]["given"][0], "Болд");
+    EXPECT_EQ(registered.resources[0]["name"][0]["family"], "Дорж");
+    EXPECT_EQ(registered.resources[0]["telecom"][0]["value"], "99001122");
     const auto booked = bookedIn(slot);
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0]["participant"][0]["actor"]["reference"], test::referenceOf(registered.resources[0]));

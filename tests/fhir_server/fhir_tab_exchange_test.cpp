@@ -152,8 +152,13 @@ TEST_F(FhirTabExchangeTest, TheRecordsPatientIsFoundByRegisterNumber) {
     ASSERT_TRUE(tab.patientId());
     EXPECT_EQ(*tab.patientId(), seed.patient["id"]);
     ASSERT_TRUE(tab.patient());
-    EXPECT_EQ(tab.patient()->getFirstName(), "Сараа");  // the first contact, as the network keeps it
-    EXPECT_EQ(tab.patient()->getPhoneNumber(), "88001122");
+    // The patient's own name and telephone, never the next of kin's (Сараа, 88001122).
+    EXPECT_EQ(tab.patient()->getFirstName(), "Болд");
+    EXPECT_EQ(tab.patient()->getLastName(), "Дорж");
+    EXPECT_EQ(tab.patient()->getPhoneNumber(), "99001122");
+    ASSERT_EQ(tab.patient()->contact.size(), 1u);
+    ASSERT_TRUE(tab.patient()->contact[0].name);
+    EXPECT_EQ(tab.patient()->contact[0].name->given, std::vector<std::string>{"Сараа"});  // still a contact
     expectSeededGroups(tab);
     EXPECT_TRUE(err.empty()) << err.front();
 }

@@ -22,6 +22,8 @@ void FhirPatient::describe(Schema<FhirPatient>& s) {
     fhir::Table(s)
         .idReadOnly(&T::id)
         .field("active", &T::active)
+        .field("name", &T::name)
+        .field("telecom", &T::telecom)
         .field("gender", &T::gender)
         .field("birthDate", &T::birthDate)
         .field("address", &T::address)
@@ -63,25 +65,45 @@ HIS_RECORD_DEFAULTS(FhirPatient)
 namespace {
 namespace HIS_LOCAL {
 
-std::optional<std::string> givenName(const std::vector<FhirContactPatient>& contacts, std::size_t at) {
-    if (contacts.empty()) return std::string();
-    const auto& name = contacts.front().name;
-    if (!name || name->given.size() <= at) return std::nullopt;
-    return name->given[at];
+// The name entry the patient goes by: "official", else "usual", else the first one.
+const FhirBaseName* ownName(const std::vector<FhirBaseName>& names) {
+    for (const char* use : {"official", "usual"})
+        for (const auto& n : names)
+            if (n.use == use) return &n;
+    return names.empty() ? nullptr : &names.front();
 }
+
+bool isTelephone(const FhirBaseTelecom& t) { return !t.system || *t.system == "phone" || *t.system == "sms"; }
 
 } // namespace HIS_LOCAL
 } // namespace
 
-std::optional<std::string> FhirPatient::getFirstName() const { return HIS_LOCAL::givenName(contact, 0); }
+std::optional<std::string> FhirPatient::getFirstName() const {
+    const FhirBaseName* own = HIS_LOCAL::ownName(name);
+    if (!own) return std::string();
+    if (own->given.empty()) return std::nullopt;
+    return own->given.front();
+}
 
-std::optional<std::string> FhirPatient::getLastName() const { return HIS_LOCAL::givenName(contact, 1); }
+std::optional<std::string> FhirPatient::getLastName() const {
+    const FhirBaseName* own = HIS_LOCAL::ownName(name);
+    if (!own) return std::string();
+    return own->family;
+}
+
+std::optional<std::string> FhirPatient::getNameText() const {
+    const FhirBaseName* own = HIS_LOCAL::ownName(name);
+    if (!own) return std::nullopt;
+    if (own->text && !own->text->empty()) return own->text;
+    std::string out = own->given.empty() ? std::string() : own->given.front();
+    if (own->family && !own->family->empty()) out += (out.empty() ? "" : " ") + *own->family;
+    return out;
+}
 
 std::string FhirPatient::getPhoneNumber() const {
     std::string out;
-    if (contact.empty()) return out;
-    for (const auto& t : contact.front().telecom) {
-        if (!t.value) continue;
+    for (const auto& t : telecom) {
+        if (!t.value || !HIS_LOCAL::isTelephone(t)) continue;
         if (!out.empty()) out += ", ";
         out += *t.value;
     }

@@ -24,11 +24,14 @@ struct FhirContactPatient : BaseBody {
 };
 
 // A patient as a record store keeps it. Not a FhirBase: it reads its own id and never writes
-// it; the patient's own "name", "telecom" and "identifier" are not read.
+// it; the patient's own "identifier" is not read. Its names and telephones are its own "name"
+// and "telecom"; a contact person is only a contact.
 struct FhirPatient : BaseBody {
     HIS_RECORD(FhirPatient, BaseBody)
     std::optional<std::string> id;
     std::optional<bool> active;
+    std::vector<FhirBaseName> name;
+    std::vector<FhirBaseTelecom> telecom;
     std::optional<std::string> gender;
     std::optional<DateTime> birthDate;
     std::vector<FhirAddress> address;
@@ -52,12 +55,15 @@ struct FhirPatient : BaseBody {
     std::optional<Json> multipleBirthInteger;  // a number as sent
     std::optional<std::string> resourceType;
 
-    // From the first contact person: the empty text without contacts; nothing when that
-    // contact has no name or the name has no such given name.
-    std::optional<std::string> getFirstName() const;  // the first given name
-    std::optional<std::string> getLastName() const;   // the second given name
-    // The first contact's telecom values joined by ", ", entries without a value left out; the
-    // empty text without contacts.
+    // From the patient's own name: the entry in use "official", else "usual", else the first;
+    // the empty text without name entries; nothing when that entry has no such part.
+    std::optional<std::string> getFirstName() const;  // its first given name
+    std::optional<std::string> getLastName() const;   // its family name
+    // That entry's text, else its first given and family names joined by a blank; nothing
+    // without name entries.
+    std::optional<std::string> getNameText() const;
+    // The patient's own telephone values ("phone", "sms" or no system) joined by ", ", entries
+    // without a value left out; the empty text without any.
     std::string getPhoneNumber() const;
     // The first address's text; the empty text without addresses, nothing when it has none.
     std::optional<std::string> getAddress() const;

@@ -55,7 +55,7 @@ std::string slotText(const std::string& patientName, int days) {
 
 std::optional<SlotPlace> placeSlot(const BedPatientAssignmentMap& booking, const DateTime& windowStart) {
     if (!booking.startDatetime || !booking.endDateTime) return std::nullopt;
-    const int x = kBedColumnWidth + kDayWidth * wholeDays(windowStart, *booking.startDatetime);
+    const int x = kBedColumnWidth + kDayWidth * dayIndex(windowStart, *booking.startDatetime);
     return SlotPlace{x, static_cast<int>(IPDBedBookProvider::getSlotWidth(*booking.startDatetime, *booking.endDateTime))};
 }
 

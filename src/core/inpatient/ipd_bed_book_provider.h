@@ -42,8 +42,9 @@ int slotDays(const DateTime& start, const DateTime& end);
 std::string slotText(const std::string& patientName, int days);
 
 // Where a booking's card sits in its bed's row, from the calendar's left edge: x = 130 + 70 * d
-// for the whole days d from the window's start to the booking's (left of 130 for one that began a
-// day or more before), as wide as its days. Nothing without both a start and an end.
+// for the calendar days d from the window's start date to the booking's start date, whatever the
+// times of day (left of 130 for one that began on an earlier date), as wide as its days. Nothing
+// without both a start and an end.
 struct SlotPlace {
     int x = 0;
     int width = 0;

@@ -53,6 +53,7 @@ void NurseShiftListProvider::onChangeFilter(BaseFilter filter) {
 void NurseShiftListProvider::onChangeDate(DateTime start, DateTime end) {
     periodStart_ = start;
     periodEnd_ = end;
+    page_ = 0;  // another period's pages: from its first
     (void)dutyRoster();
 }
 

@@ -216,14 +216,12 @@ FhirPatientInfo::FhirPatientInfo(const FhirPatient& patient, const std::string& 
     };
     auto* first = new QVBoxLayout;
     first->setSpacing(t.space.sm);
-    std::optional<std::string> contactName;
-    if (!patient.contact.empty() && patient.contact.front().name) contactName = patient.contact.front().name->text;
     std::optional<std::string> gender;
     if (patient.gender) {
         const QString label = HIS_LOCAL::genderLabel(QString::fromStdString(*patient.gender).toUpper().toStdString());
         gender = label.toStdString();
     }
-    first->addWidget(item("Name", contactName));
+    first->addWidget(item("Name", patient.getNameText()));
     first->addWidget(item("Patient_id", patient.code));
     first->addWidget(item("Registration_number", patient.nationalityId));
     first->addWidget(item("Gender", gender));

@@ -40,7 +40,9 @@ std::string slotDoc(const std::string& id, const std::string& day, const std::st
 
 FhirPatient patientRecord(const char* birthDate) {
     Json patient = parseJsonOrThrow(R"({"id":"fhir-pa1","gender":"female","nationalityId":"ШЛ57102206","isForeign":false,
-      "contact":[{"name":{"text":"Должин Бат","given":["Должин","Бат"]},"telecom":[{"value":"99112233"},{"value":"88001122"}]}]})");
+      "name":[{"use":"official","text":"Должин Бат","family":"Бат","given":["Должин"]}],
+      "telecom":[{"system":"phone","value":"99112233"},{"system":"phone","value":"88001122"}],
+      "contact":[{"name":{"text":"Сувд Гэрэл","family":"Гэрэл","given":["Сувд"]},"telecom":[{"value":"95550000"}]}]})");
     if (birthDate) patient["birthDate"] = birthDate;
     return FhirPatient::fromJson(patient);
 }

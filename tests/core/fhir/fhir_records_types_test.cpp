@@ -75,7 +75,7 @@ TEST(FhirRecords, TypesReadAndWriteBackKeyForKey) {
 
 constexpr const char* kPatient = R"({
   "_id":"pat-1","id":"other","resourceType":"Patient","active":true,"gender":"female","birthDate":"1990-01-02",
-  "name":[{"family":"Ignored","given":["X"]}],"telecom":[{"value":"0"}],"identifier":[{"value":"ignored"}],
+  "name":[{"family":"Dorj","given":["Bold"]}],"telecom":[{"value":"0"}],"identifier":[{"value":"ignored"}],
   "meta":"not checked on a patient",
   "address":[{"text":"UB","line":"12 Peace Ave"}],
   "photo":[{"contentType":"image/png","size":2048}],
@@ -89,7 +89,9 @@ constexpr const char* kPatient = R"({
   "verified":true,"fetchDateXyp":"2024-03-05T10:00:00+08:00","consentPdf":"files/c.pdf","bloodGroup":"O+",
   "status":"ACTIVE","multipleBirthBoolean":false,"multipleBirthInteger":2.0})";
 
-constexpr const char* kPatientWritten = R"({"active":true,"gender":"female","birthDate":"1990-01-02T00:00:00.000",
+constexpr const char* kPatientWritten = R"({"active":true,
+  "name":[{"use":null,"family":"Dorj","given":["Bold"],"text":null,"prefix":null,"suffix":null,"period":null}],
+  "telecom":[{"system":null,"value":"0","use":null,"rank":null,"period":null}],"gender":"female","birthDate":"1990-01-02T00:00:00.000",
   "address":[{"use":null,"city":null,"line":"12 Peace Ave","district":null,"state":null,"country":null,"postalCode":null,"text":"UB","period":null}],
   "photo":[{"contentType":"image/png","language":null,"data":null,"url":null,"size":2048,"hash":null,"title":null,"creation":null}],
   "communication":[{"coding":[{"system":null,"code":"mn","display":"Mongolian"}],"text":null}],
@@ -122,15 +124,15 @@ constexpr const char* kPractitionerWritten = R"({"id":"pr-4","active":true,"code
   "resourceType":"Practitioner","keycloakId":"kc-1","foreign":false,"communication":[],
   "role":[{"coding":[],"text":"DOCTOR"}],"specialty":[{"coding":[{"system":null,"code":null,"display":"Cardiology"}],"text":null}]})";
 
-// Base keys read but not written; "_id" over "id"; the patient's own FHIR name, telecom and
-// identifier ignored.
+// Base keys read but not written; "_id" over "id"; the patient's own FHIR name and telecom kept,
+// its identifier ignored.
 TEST(FhirRecords, ResourcesReadAndWriteBackKeyForKey) {
     test::ScopedTimeZone zone("Asia/Ulaanbaatar");
     test::expectRoundTrips({
         {"patient", &roundTrip<FhirPatient>, kPatient, kPatientWritten},
         {"practitioner", &roundTrip<FhirPractitioner>, kPractitioner, kPractitionerWritten},
         {"patient, empty", &roundTrip<FhirPatient>, "{}",
-         R"({"active":null,"gender":null,"birthDate":null,"address":[],"photo":[],"communication":[],"code":null,
+         R"({"active":null,"name":[],"telecom":[],"gender":null,"birthDate":null,"address":[],"photo":[],"communication":[],"code":null,
            "nationalityId":null,"civilId":null,"contact":[],"managingOrganization":null,"generalPractitioner":[],
            "deceasedBoolean":null,"deceasedDateTime":null,"maritalStatus":null,"causeOfDeath":null,"patientClass":null,
            "ethnicity":null,"degree":null,"occupation":null,"work":null,"job":null,"numberOfFamilies":null,"isHur":null,
@@ -142,7 +144,7 @@ TEST(FhirRecords, ResourcesReadAndWriteBackKeyForKey) {
            "identifier":[],"name":[],"telecom":[],"address":[],"resourceType":null,"keycloakId":null,"foreign":null,
            "communication":[],"role":[],"specialty":[]})"},
     });
-    EXPECT_EQ(Json::parse(kPatientWritten).size(), 36u);
+    EXPECT_EQ(Json::parse(kPatientWritten).size(), 38u);
     EXPECT_EQ(Json::parse(kPractitionerWritten).size(), 17u);
 }
 
@@ -257,7 +259,9 @@ TEST(FhirRecords, AllDisplaysJoinedSkippingCodingsWithoutOne) {
     for (const auto& c : cases) EXPECT_EQ(FhirCode::fromJson(Json::parse(c.json)).getAllDisplay(), c.joined) << c.json;
 }
 
-TEST(FhirRecords, PatientGettersComeFromTheFirstContact) {
+// The names and telephones are the patient's own; a contact person (the next of kin) never
+// stands in for the patient.
+TEST(FhirRecords, PatientGettersComeFromThePatientsOwnNameAndTelecom) {
     struct Case {
         const char* name;
         const char* json;
@@ -266,19 +270,22 @@ TEST(FhirRecords, PatientGettersComeFromTheFirstContact) {
         std::optional<std::string> address;
     };
     const Case cases[] = {
-        {"no contacts, FHIR name and telecom ignored", R"({"name":[{"given":["X","Y"]}],"telecom":[{"value":"9"}]})",
-         "", "", "", ""},
-        {"two given names, two telecoms", R"({"contact":[{"name":{"given":["A","B"]},"telecom":[{"value":"1"},{"value":"2"}]},
-           {"name":{"given":["C","D"]},"telecom":[{"value":"3"}]}],"address":[{"text":"UB"},{"text":"Darkhan"}]})",
-         "A", "B", "1, 2", "UB"},
-        {"contact without a name", R"({"contact":[{"telecom":[{"value":"1"}]}],"address":[{"city":"UB"}]})",
-         std::nullopt, std::nullopt, "1", std::nullopt},
-        {"one given name", R"({"contact":[{"name":{"given":["A"]}}]})", "A", std::nullopt, "", ""},
-        {"name without given names", R"({"contact":[{"name":{"family":"F"}}]})", std::nullopt, std::nullopt, "", ""},
-        {"telecom entries without a value", R"({"contact":[{"telecom":[{"system":"phone"},{"value":"2"},{"use":"home"},{"value":"3"}]}]})",
-         std::nullopt, std::nullopt, "2, 3", ""},
-        {"first contact without telecoms", R"({"contact":[{},{"telecom":[{"value":"5"}]}]})", std::nullopt,
-         std::nullopt, "", ""},
+        {"next of kin only: nothing of theirs", R"({"contact":[{"name":{"family":"Dorj","given":["Saraa"]},
+           "telecom":[{"system":"phone","value":"88001122"}]}]})", "", "", "", ""},
+        {"own name and phone beside a next of kin", R"({"name":[{"family":"Dorj","given":["Bold","Bat"]}],
+           "telecom":[{"system":"phone","value":"99001122"}],
+           "contact":[{"name":{"family":"Dorj","given":["Saraa"]},"telecom":[{"value":"88001122"}]}],
+           "address":[{"text":"UB"},{"text":"Darkhan"}]})", "Bold", "Dorj", "99001122", "UB"},
+        {"official entry over an earlier one", R"({"name":[{"use":"old","family":"Old","given":["Was"]},
+           {"use":"official","family":"Dorj","given":["Bold"]}]})", "Bold", "Dorj", "", ""},
+        {"usual entry when none is official", R"({"name":[{"use":"nickname","given":["Bo"]},{"use":"usual","family":"D","given":["B"]}]})",
+         "B", "D", "", ""},
+        {"first entry otherwise", R"({"name":[{"family":"F1","given":["G1"]},{"family":"F2","given":["G2"]}]})", "G1", "F1", "", ""},
+        {"entry without given or family", R"({"name":[{"text":"Bold Dorj"}]})", std::nullopt, std::nullopt, "", ""},
+        {"phones and texts joined, email and valueless left out", R"({"telecom":[{"system":"phone","value":"1"},
+           {"system":"email","value":"a@b.mn"},{"system":"sms","value":"2"},{"system":"phone"},{"value":"3"}]})",
+         "", "", "1, 2, 3", ""},
+        {"address without text", R"({"address":[{"city":"UB"}]})", "", "", "", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto p = FhirPatient::fromJson(Json::parse(c.json));
@@ -287,6 +294,17 @@ TEST(FhirRecords, PatientGettersComeFromTheFirstContact) {
         EXPECT_EQ(p.getPhoneNumber(), c.phone) << c.name;
         EXPECT_EQ(p.getAddress(), c.address) << c.name;
     }
+}
+
+TEST(FhirRecords, PatientNameTextIsThePatientsOwn) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {R"({"contact":[{"name":{"text":"Saraa Dorj"}}]})", std::nullopt},
+        {R"({"name":[{"text":"Bold Dorj","given":["B"]}],"contact":[{"name":{"text":"Saraa Dorj"}}]})", "Bold Dorj"},
+        {R"({"name":[{"family":"Dorj","given":["Bold"]}]})", "Bold Dorj"},
+        {R"({"name":[{"family":"Dorj"}]})", "Dorj"},
+        {R"({"name":[{}]})", ""},
+    };
+    for (const auto& [json, text] : cases) EXPECT_EQ(FhirPatient::fromJson(Json::parse(json)).getNameText(), text) << json;
 }
 
 } // namespace fhir_records_test

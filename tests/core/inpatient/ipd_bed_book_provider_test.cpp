@@ -41,7 +41,7 @@ Location ward() {
     return w;
 }
 
-TEST(BedBookGeometry, ACardSitsByWholeDaysFromTheWindowStartAndSpansItsDurationRoundedUp) {
+TEST(BedBookGeometry, ACardSitsInItsStartDatesColumnAndSpansItsDurationRoundedUp) {
     using bed_book::placeSlot;
     using bed_book::SlotPlace;
     const struct {
@@ -55,7 +55,13 @@ TEST(BedBookGeometry, ACardSitsByWholeDaysFromTheWindowStartAndSpansItsDurationR
         {"six hours", DateTime::local(2025, 5, 5), DateTime::local(2025, 5, 6, 8), DateTime::local(2025, 5, 6, 14), SlotPlace{200, 70},
          "Bat (1 days)"},
         {"next midnight from 14:00", DateTime::local(2025, 5, 5, 14), DateTime::local(2025, 5, 6), DateTime::local(2025, 5, 7),
-         SlotPlace{130, 70}, "Bat (1 days)"},
+         SlotPlace{200, 70}, "Bat (1 days)"},
+        {"earlier time of day, two dates on", DateTime::local(2025, 5, 5, 15, 30), DateTime::local(2025, 5, 7, 9),
+         DateTime::local(2025, 5, 8, 9), SlotPlace{270, 70}, "Bat (1 days)"},
+        {"same date, earlier time", DateTime::local(2025, 5, 5, 15, 30), DateTime::local(2025, 5, 5, 8),
+         DateTime::local(2025, 5, 6, 8), SlotPlace{130, 70}, "Bat (1 days)"},
+        {"later time of day, a date on", DateTime::local(2025, 5, 5, 8), DateTime::local(2025, 5, 6, 23, 59),
+         DateTime::local(2025, 5, 7, 23, 59), SlotPlace{200, 70}, "Bat (1 days)"},
         {"a day before the window", DateTime::local(2025, 5, 5, 14), DateTime::local(2025, 5, 4, 14), DateTime::local(2025, 5, 6, 2),
          SlotPlace{60, 140}, "Bat (2 days)"},
         {"ends before it starts", DateTime::local(2025, 5, 5), DateTime::local(2025, 5, 9), DateTime::local(2025, 5, 8), SlotPlace{410, 70},

@@ -50,19 +50,19 @@ TEST_F(ShiftListProviderTest, OpeningAsksTodaysShiftsNewestFirstSixteenAPage) {
     EXPECT_EQ(holder->totalPage(), 3);
 }
 
-TEST_F(ShiftListProviderTest, APeriodChangeKeepsThePageAndTheGridsSortIsReplaced) {
+TEST_F(ShiftListProviderTest, APeriodChangeGoesBackToTheFirstPageAndTheGridsSortIsReplaced) {
     open();
     holder->onChangePage(2);
     settle();
     EXPECT_EQ(searches().back()["range"], Json::parse(R"({"count":16,"page":2})"));
 
-    // A week: Monday to Sunday whole, still on page 3.
+    // A week: Monday to Sunday whole, from its first page.
     holder->onChangeDate(DateTime::local(2025, 3, 3), DateTime::local(2025, 3, 9));
     settle();
     const Json week = searches().back();
     EXPECT_EQ(week["filter"][0][0]["value"], "2025-03-03 00:00:00 - 2025-03-09 23:59:59");
-    EXPECT_EQ(week["range"]["page"], 2) << "the page stays";
-    EXPECT_EQ(holder->page(), 2);
+    EXPECT_EQ(week["range"], Json::parse(R"({"count":16,"page":0})")) << "back to the first page";
+    EXPECT_EQ(holder->page(), 0);
 
     // The grid's own terms stay, its sort does not.
     BaseFilter grid;

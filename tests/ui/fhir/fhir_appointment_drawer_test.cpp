@@ -60,7 +60,8 @@ FhirPatient patientRecord() {
     return FhirPatient::fromJson(parseJsonOrThrow(R"({"id":"fhir-pa1","gender":"female","code":"P-0042",
       "nationalityId":"ШЛ57102206","birthDate":"1957-10-22","photo":[{"url":"photo 1.png"}],
       "address":[{"text":"Улаанбаатар, 3-р хороо"}],
-      "contact":[{"name":{"text":"Должин Бат","given":["Должин","Бат"]},"telecom":[{"value":"99112233"}]}]})"));
+      "name":[{"text":"Должин Бат","family":"Бат","given":["Должин"]}],"telecom":[{"system":"phone","value":"99112233"}],
+      "contact":[{"name":{"text":"Сувд Гэрэл","family":"Гэрэл","given":["Сувд"]},"telecom":[{"value":"95550000"}]}]})"));
 }
 
 class FhirAppointmentDrawerTest : public test::DialogWindowFixture {
