@@ -92,10 +92,11 @@ AppTableCellActionMeta menuEntry(const char* label) {
 
 QString episodeCardText(const std::optional<Episode>& episode) {
     if (!episode || !episode->plannedStartDate || !episode->plannedEndDate) return translate("Put_to_episode");
-    const std::string text = DateTimeFormatting::formatPattern(*episode->plannedStartDate, HIS_LOCAL::kCardDate) +
-                             " - " + DateTimeFormatting::formatPattern(*episode->plannedEndDate, HIS_LOCAL::kCardDate) +
-                             " (" + std::to_string(episode->visits.size()) + " encounter)";
-    return translate(QString::fromStdString(text));
+    const std::string pattern = translatedPattern("Date_pattern_full_day_padded", HIS_LOCAL::kCardDate);
+    const std::string dates = DateTimeFormatting::formatPattern(*episode->plannedStartDate, pattern) + " - " +
+                              DateTimeFormatting::formatPattern(*episode->plannedEndDate, pattern);
+    return QString::fromStdString(dates) + QStringLiteral(" (") +
+           translatePlural("Encounter_count", static_cast<long long>(episode->visits.size())) + QStringLiteral(")");
 }
 
 std::optional<Argb> episodeCardColor(const std::optional<Episode>& episode) {

@@ -10,6 +10,13 @@
 
 namespace his {
 
+QString labStatusText(const std::optional<std::string>& id, const std::optional<std::string>& nameMn) {
+    if (id)
+        if (std::optional<QString> label = labStatus().label(QString::fromStdString(*id).toUpper().toStdString()))
+            return *label;
+    return capitalizeCode(QString::fromStdString(nameMn.value_or(std::string())));
+}
+
 std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order, std::optional<std::string>) {
     const bool isUrgent = order.urgent.value_or(false);
     const LabService service = order.service.value_or(LabService());
@@ -20,7 +27,7 @@ std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order, std::op
     EmrTableRowItem cell{translate("Draft").toStdString(), 1, std::nullopt};
     if (!statusName.empty()) {
         const QString text = QString::fromStdString(statusName);
-        cell.text = capitalizeCode(text).toStdString();
+        cell.text = labStatusText(status->id, status->nameMn).toStdString();
         cell.color = colorOfLowered(labOrderStatusColor(), text);
     }
     const std::string creator =

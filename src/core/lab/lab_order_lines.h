@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "core/app/order_table/emr_table_row.h"
 #include "core/lab/lab_records.h"
 
 namespace his {
+
+// A status of the laboratory in the interface language: its label in the vocabulary by its id
+// ("$analyzed"), else its Mongolian name in title case.
+QString labStatusText(const std::optional<std::string>& id, const std::optional<std::string>& nameMn);
 
 // Seven cells: "Urgent" (red) or "Routine", service code, service name (weight 2), the
 // specimen's status in title case coloured by its status or "Draft", scheduled day

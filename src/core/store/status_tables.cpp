@@ -131,6 +131,17 @@ const TextCodeTable& genderMap() {
     return table.get([] { return statusTableBuild({"MALE=Male", "FEMALE=Female"}); });
 }
 
+const TextCodeTable& bloodBankCodeMap() {
+    static FrozenTable<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
+        {"WHOLE_BLOOD=Whole_blood", "RED_BLOOD_CELLS=Red_blood_cells", "PLASMA=Plasma", "PLATELETS=Platelets",
+         "CRYOPRECIPITATE=Cryoprecipitate", "KELL_NEGATIVE=Kell_negative", "KELL_POSITIVE=Kell_positive",
+         "A_POSITIVE=Blood_group_A_positive", "A_NEGATIVE=Blood_group_A_negative",
+         "B_POSITIVE=Blood_group_B_positive", "B_NEGATIVE=Blood_group_B_negative",
+         "AB_POSITIVE=Blood_group_AB_positive", "AB_NEGATIVE=Blood_group_AB_negative",
+         "O_POSITIVE=Blood_group_O_positive", "O_NEGATIVE=Blood_group_O_negative"}); });
+}
+
 const TextCodeTable& priorityLabMap() {
     static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(

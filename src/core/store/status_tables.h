@@ -77,6 +77,9 @@ const TextCodeTable& statusMap();
 const TextCodeTable& prescriptionTypeMap();
 const TextCodeTable& frequencyMap();
 const TextCodeTable& genderMap();
+// The blood bank's codes: blood components, Kell groups and ABO/Rh groups ("WHOLE_BLOOD",
+// "KELL_NEGATIVE", "A_POSITIVE" → "Whole blood", "Kell negative", "A+" in the interface language).
+const TextCodeTable& bloodBankCodeMap();
 const TextCodeTable& priorityLabMap();
 const TextCodeTable& priorityMap();
 const TextCodeTable& otSurgeryStatus();

@@ -322,7 +322,7 @@ QWidget* AppointmentCalendarSlot::buildBox() {
     auto* bottom = HIS_LOCAL::row(column);
     bottom->addWidget(HIS_LOCAL::cellText(HIS_LOCAL::timeOf(slot_.startDateTime, "HH:mm"), "slotStart", color, box));
     bottom->addStretch(1);
-    auto* badge = HIS_LOCAL::cellText(QString::number(duration_) + QStringLiteral(" min"), "slotBadge", "badge", box);
+    auto* badge = HIS_LOCAL::cellText(translatePlural("Minutes_short", duration_), "slotBadge", "badge", box);
     badge->setContentsMargins(theme::margins(t.space.xs, 0));
     bottom->addWidget(badge);
     return box;

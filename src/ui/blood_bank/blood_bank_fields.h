@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/json_form/form_description.h"
 
@@ -34,11 +35,13 @@ inline FormDescriptionPtr bloodBankNumberField(int id, const char* labelKey, con
     return field;
 }
 
-// The server's codes as a dropdown's options (shown through the translation table); the choice
-// is reported as its position.
+// The server's codes as a dropdown's options, each shown as its label in the blood bank's or the
+// shared status table (else through the translation table); the choice is reported as its
+// position, so the codes sent stay as they are.
 inline void setCodeOptions(FormDescription& dropdown, const std::vector<std::string>& codes, const QString& selected) {
     QStringList options;
-    for (const std::string& code : codes) options << QString::fromStdString(code);
+    for (const std::string& code : codes)
+        options << bloodBankCodeMap().label(code).value_or(statusMap().label(code).value_or(QString::fromStdString(code)));
     dropdown.set(QStringLiteral("options"), options);
     dropdown.set(QStringLiteral("reportPosition"), true);
     dropdown.set(QStringLiteral("selected"), selected);

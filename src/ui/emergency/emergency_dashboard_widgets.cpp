@@ -116,7 +116,7 @@ TriageBox::TriageBox(QString category, std::optional<std::int64_t> count, QWidge
 
 QString TriageBox::label() const {
     const int minutes = categoryTime().find(category_.toStdString()).value_or(0);
-    return category_ + QStringLiteral(" (") + QString::number(minutes) + QStringLiteral(" min)");
+    return category_ + QStringLiteral(" (") + translatePlural("Minutes_short", minutes) + QStringLiteral(")");
 }
 
 QString TriageBox::countText() const { return count_ ? QString::number(*count_) : QStringLiteral("—"); }

@@ -44,13 +44,6 @@ template <class R, class Status> AppTableColumnMeta statusColumnOf() {
 } // namespace HIS_LOCAL
 } // namespace
 
-QString labStatusText(const std::optional<std::string>& id, const std::optional<std::string>& nameMn) {
-    if (id)
-        if (std::optional<QString> label = labStatus().label(QString::fromStdString(*id).toUpper().toStdString()))
-            return *label;
-    return capitalizeCode(QString::fromStdString(nameMn.value_or(std::string())));
-}
-
 QColor labStatusColour(const std::optional<std::string>& nameMn) {
     const std::optional<Argb> colour = colorOfLowered(labOrderStatusColor(), QString::fromStdString(nameMn.value_or(std::string())));
     return colour ? QColor::fromRgba(*colour) : QColor();

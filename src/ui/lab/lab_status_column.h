@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "core/app/table/table_meta.h"
+#include "core/lab/lab_order_lines.h"
 #include "core/lab/lab_references.h"
 
 namespace his {
@@ -22,8 +23,7 @@ namespace his {
 AppTableColumnMeta labStatusColumn();
 AppTableColumnMeta labLineStatusColumn();
 
-// What the column shows for a status, and in which colour (invalid: none).
-QString labStatusText(const std::optional<std::string>& id, const std::optional<std::string>& nameMn);
+// What the column shows for a status (labStatusText), and in which colour (invalid: none).
 QColor labStatusColour(const std::optional<std::string>& nameMn);
 template <class Status> QString labStatusText(const Status& status) { return labStatusText(status.id, status.nameMn); }
 template <class Status> QColor labStatusColour(const Status& status) { return labStatusColour(status.nameMn); }

@@ -139,8 +139,8 @@ QStringList SurgeryHover::lines() const {
         gender = HIS_LOCAL::labelOf(genderMap(), s.patient->gender);
     }
     const QString hours = QString::fromStdString(s.getStartEndHour());
-    const QString duration = hours + QStringLiteral(" (") + (s.durationMin ? QString::number(*s.durationMin) : QString()) +
-                             QStringLiteral(" minutes)");
+    const QString duration = hours + QStringLiteral(" (") + (s.durationMin ? translatePlural("Minutes_long", *s.durationMin) : QString()) +
+                             QStringLiteral(")");
     return {
         line("Priority", HIS_LOCAL::labelOf(priorityMap(), s.priority)),
         line("Patient", patient),

@@ -12,6 +12,7 @@
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
 #include "support/filter_line.h"
+#include "support/language_pref.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/time_zone.h"
@@ -62,21 +63,33 @@ protected:
 
 TEST_F(EpisodeListStateTest, TheCardShowsThePlannedDatesAndTheVisitCount) {
     test::ScopedTimeZone tz("Asia/Ulaanbaatar");
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    const QHash<QString, QHash<QString, QString>> tables{{"en", Translator::instance().table("en")},
+                                                        {"mn", Translator::instance().table("mn")}};
     struct Case {
+        const char* language;
         const char* json;  // nullptr: no episode
         const char* text;
     } cases[] = {
-        {R"({"id":"e1","plannedStartDate":"2026-03-04T09:00:00","plannedEndDate":"2026-04-03T09:00:00",)"
+        {"en", R"({"id":"e1","plannedStartDate":"2026-03-04T09:00:00","plannedEndDate":"2026-04-03T09:00:00",)"
          R"("visits":[{"id":"v1"},{"id":"v2"}]})",
-         "March 04, 2026 - April 03, 2026 (2 encounter)"},
-        {R"({"id":"e1","plannedStartDate":"2026-12-01T00:00:00","plannedEndDate":"2027-01-09T00:00:00","visits":[]})",
-         "December 01, 2026 - January 09, 2027 (0 encounter)"},
-        {nullptr, "Put_to_episode"},
-        {R"({"id":"e1","visits":[{"id":"v1"}]})", "Put_to_episode"},
-        {R"({"id":"e1","plannedStartDate":"2026-03-04T09:00:00"})", "Put_to_episode"},
+         "March 04, 2026 - April 03, 2026 (2 encounters)"},
+        {"en", R"({"id":"e1","plannedStartDate":"2026-12-01T00:00:00","plannedEndDate":"2027-01-09T00:00:00","visits":[]})",
+         "December 01, 2026 - January 09, 2027 (0 encounters)"},
+        {"en", R"({"id":"e1","plannedStartDate":"2026-12-01T00:00:00","plannedEndDate":"2027-01-09T00:00:00",)"
+         R"("visits":[{"id":"v1"}]})",
+         "December 01, 2026 - January 09, 2027 (1 encounter)"},
+        {"en", nullptr, "Add to an episode"},
+        {"en", R"({"id":"e1","visits":[{"id":"v1"}]})", "Add to an episode"},
+        {"en", R"({"id":"e1","plannedStartDate":"2026-03-04T09:00:00"})", "Add to an episode"},
+        {"mn", R"({"id":"e1","plannedStartDate":"2026-03-04T09:00:00","plannedEndDate":"2026-04-03T09:00:00",)"
+         R"("visits":[{"id":"v1"},{"id":"v2"}]})",
+         "2026 оны 03-р сарын 04 - 2026 оны 04-р сарын 03 (2 үзлэг)"},
+        {"mn", nullptr, "Эмчилгээний үе шатад оруулах"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.json ? c.json : "none");
+        SCOPED_TRACE(std::string(c.language) + " " + (c.json ? c.json : "none"));
+        test::ScopedLanguage language(c.language, tables);
         const auto episode = c.json ? std::optional<Episode>(episodeOf(c.json)) : std::nullopt;
         EXPECT_EQ(episodeCardText(episode), QString::fromUtf8(c.text));
     }

@@ -9,6 +9,9 @@
 #include "core/lab/lab_order_lines.h"
 #include "core/orders/order_detail_lines.h"
 #include "core/radiology/radiology_order_lines.h"
+#include "core/store/asset_root.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
 
 namespace his {
 namespace {
@@ -47,6 +50,33 @@ TEST(OrderTableLines, ALaboratoryOrderWithoutSpecimenIsADraftAndWithoutDateHasNo
         toStringLineList(LabMainOrder::fromJson(Json::parse(R"({"scheduledDate":"2025-03-04T16:40:00"})")));
     EXPECT_EQ(scheduled[4].text, "Mar 04 2025");
     EXPECT_EQ(scheduled[6].text, "16:40");
+}
+
+TEST(OrderTableLines, ALaboratoryOrdersStatusShowsInTheInterfaceLanguage) {
+    setAssetRoot({});
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    const struct {
+        const char* language;
+        const char* status;
+        const char* shown;
+    } cases[] = {
+        {"en", R"({"id":"$analyzed","nameMn":"хийсэн","nameEn":"analyzed"})", "Analyzed"},
+        {"mn", R"({"id":"$analyzed","nameMn":"хийсэн","nameEn":"analyzed"})", "Шинжилсэн"},
+        {"en", R"({"id":"$received","nameMn":"хүлээн авсан"})", "Received"},
+        {"mn", R"({"id":"$received","nameMn":"хүлээн авсан"})", "Хүлээн авсан"},
+        {"en", R"({"id":"$confirmbegin","nameMn":"баталгаажуулж эхэлсэн"})", "Confirmation begun"},
+        // Without an id the vocabulary knows, the status keeps the server's name.
+        {"en", R"({"nameMn":"захиалсан"})", "Захиалсан"},
+    };
+    for (const auto& c : cases) {
+        Translator::instance().setLanguage(c.language);
+        resetStatusTables();
+        const auto order = LabMainOrder::fromJson(Json{{"specimen", Json{{"status", Json::parse(c.status)}}}});
+        EXPECT_EQ(toStringLineList(order)[3].text, c.shown) << c.language << " " << c.status;
+    }
+    Translator::instance().clear();
+    Translator::instance().setLanguage("en");
+    resetStatusTables();
 }
 
 TEST(OrderTableLines, AnOrderLineIsItsSummarySplitAtTheCellMarker) {

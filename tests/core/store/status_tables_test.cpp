@@ -97,6 +97,31 @@ TEST_F(StatusTables, ContactUsesShowTheirLabels) {
     for (const auto& c : cases) EXPECT_EQ(his::contactUseLabel(c.use), QString::fromUtf8(c.shown)) << c.use;
 }
 
+TEST_F(StatusTables, BloodBankCodesShowInTheInterfaceLanguage) {
+    const struct {
+        const char* code;
+        const char* en;
+        const char* mn;
+    } cases[] = {
+        {"WHOLE_BLOOD", "Whole blood", "Бүхэл цус"},         {"RED_BLOOD_CELLS", "Red blood cells", "Улаан эс"},
+        {"PLASMA", "Plasma", "Сийвэн"},                      {"PLATELETS", "Platelets", "Ялтас эс"},
+        {"CRYOPRECIPITATE", "Cryoprecipitate", "Криопреципитат"},
+        {"KELL_NEGATIVE", "Kell negative", "Келл сөрөг"},    {"KELL_POSITIVE", "Kell positive", "Келл эерэг"},
+        {"A_POSITIVE", "A+", "A+"},   {"A_NEGATIVE", "A-", "A-"},   {"B_POSITIVE", "B+", "B+"},
+        {"B_NEGATIVE", "B-", "B-"},   {"AB_POSITIVE", "AB+", "AB+"}, {"AB_NEGATIVE", "AB-", "AB-"},
+        {"O_POSITIVE", "O+", "O+"},   {"O_NEGATIVE", "O-", "O-"},
+    };
+    for (const char* language : {"en", "mn"}) {
+        his::Translator::instance().setLanguage(language);
+        his::resetStatusTables();
+        for (const auto& c : cases)
+            EXPECT_EQ(his::bloodBankCodeMap().label(c.code), QString::fromUtf8(language == std::string("en") ? c.en : c.mn))
+                << language << " " << c.code;
+    }
+    EXPECT_EQ(his::bloodBankCodeMap().label("NOT_A_CODE"), std::nullopt);
+    his::resetStatusTables();
+}
+
 TEST_F(StatusTables, LabelsFreezeInTheLanguageOfFirstUse) {
     const auto en = statusTablesLoad("en-US.json");
     const auto mn = statusTablesLoad("mn-MN.json");

@@ -103,7 +103,7 @@ TEST_F(BloodStockRequestScreensTest, AddSendsANewDonationUnitWithTheFirstCompone
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(his::test::waitFor([&] { return !dialog->provider().codes(F::componentType).empty(); }, 3000));
     his::test::settle();
-    EXPECT_EQ(dropdownAt(dialog->stockForm(), 0, 1)->shownText(), QStringLiteral("WHOLE_BLOOD"));
+    EXPECT_EQ(dropdownAt(dialog->stockForm(), 0, 1)->shownText(), QStringLiteral("Whole blood")) << "the code in words";
 
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([] { return shownPopup() != nullptr; }, 3000)) << "the form-fill warning";
@@ -136,8 +136,8 @@ TEST_F(BloodStockRequestScreensTest, AnEditShowsTheUnitsOwnGroupsAndARefusedSave
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(his::test::waitFor([&] { return !dialog->provider().codes(F::bloodGroup).empty(); }, 3000));
     his::test::settle();
-    EXPECT_EQ(dropdownAt(dialog->stockForm(), 0, 1)->shownText(), QStringLiteral("PLASMA"));
-    EXPECT_EQ(dropdownAt(dialog->stockForm(), 1, 0)->shownText(), QStringLiteral("B_POSITIVE"));
+    EXPECT_EQ(dropdownAt(dialog->stockForm(), 0, 1)->shownText(), QStringLiteral("Plasma"));
+    EXPECT_EQ(dropdownAt(dialog->stockForm(), 1, 0)->shownText(), QStringLiteral("B+"));
     QLineEdit* volume = lineAt(dialog->stockForm(), 3, 0);
     EXPECT_EQ(volume->text(), QStringLiteral("250"));
     volume->selectAll();

@@ -113,7 +113,7 @@ TEST_F(EpisodeDialogsTest, TheCardOfAnEpisodeWithTwoVisits) {
     auto screen = openRecord(R"({"id":"v2","status":"IN_PROGRESS","episodeId":"e1"})");
     auto* card = screen->findChild<EmrEpisodeCard*>(objectNameOf(EmrHeaderControl::episode));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->text(), "March 04, 2026 - April 03, 2026 (2 encounter)");
+    EXPECT_EQ(card->text(), "March 04, 2026 - April 03, 2026 (" + translatePlural("Encounter_count", 2) + ")");
     EXPECT_EQ(card->borderColor(), QColor::fromRgba(*colorOfUppered(episodeStatusColor(), QStringLiteral("ACTIVE"))));
 
     click(card);

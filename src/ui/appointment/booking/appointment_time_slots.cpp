@@ -209,7 +209,7 @@ AppointmentSlotTimeCard::AppointmentSlotTimeCard(const AppointmentSlot& slot, QW
     auto* column = new QVBoxLayout(this);
     const auto& start = slot.startDateTime;
     const char* names[] = {"slotCardMonth", "slotCardDay", "slotCardWeekday", "slotCardTime"};
-    const QString texts[] = {HIS_LOCAL::formatted(start, "MM сар"), HIS_LOCAL::formatted(start, "dd"),
+    const QString texts[] = {HIS_LOCAL::formatted(start, translatedPattern("Date_pattern_month_short", "MMM")), HIS_LOCAL::formatted(start, "dd"),
                              start ? weekdayText(*start, interfaceLanguage()) : QString(),
                              HIS_LOCAL::formatted(start, "HH:mm")};
     for (int i = 0; i < 4; ++i) {

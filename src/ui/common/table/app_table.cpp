@@ -346,6 +346,24 @@ int AppTable::contentWidth(int section) const {
     return std::min(width, HIS_LOCAL::kMostContentWidth);
 }
 
+int AppTable::leastWidth(int section) const {
+    const AppTableColumnMeta& column = model_->column(section);
+    // A day or a time is never cut: as wide as its format written out, or as the cells shown.
+    switch (column.type) {
+    case EnumTableColumnType::date:
+        return std::max(AppTableDelegate::contentWidth(column, QStringLiteral("0000-00-00")), contentWidth(section));
+    case EnumTableColumnType::time:
+        return std::max(AppTableDelegate::contentWidth(column, QStringLiteral("00:00")), contentWidth(section));
+    case EnumTableColumnType::datetime:
+        return std::max(AppTableDelegate::contentWidth(column, QStringLiteral("0000-00-00 00:00")), contentWidth(section));
+    // A status word, in the interface language, is never cut either.
+    case EnumTableColumnType::status:
+    case EnumTableColumnType::statusText:
+    case EnumTableColumnType::category: return contentWidth(section);
+    default: return 0;
+    }
+}
+
 void AppTable::applyWidths() {
     if (applyingWidths_) return;
     applyingWidths_ = true;
@@ -358,7 +376,7 @@ void AppTable::applyWidths() {
         const AppTableColumnMeta& column = model_->column(section);
         int width = 0;
         if (TableHeaderView::hasChildren(column)) width = TableHeaderView::childrenWidth(column);
-        else if (column.width) width = int(*column.width);
+        else if (column.width) width = std::max(int(*column.width), leastWidth(section));
         else width = std::max(TableHeaderView::labelWidth(column), contentWidth(section));
         // Never so narrow that a short label is cut or the summary is clipped.
         width = std::max({width, TableHeaderView::minimumWidth(column), HIS_LOCAL::kMinWidth});

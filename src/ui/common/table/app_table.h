@@ -76,6 +76,8 @@ private:
     void applyWidths();
     // The width the cells a column shows now need, at most 320 px (a longer text is cut).
     int contentWidth(int section) const;
+    // The least a column given a width of its own takes: a day, a time or a status word whole.
+    int leastWidth(int section) const;
     void refreshParts();
     void onHeaderClicked(int section);
     void onCellClicked(const QModelIndex& index, const QPoint& pos);

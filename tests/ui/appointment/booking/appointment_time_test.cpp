@@ -102,16 +102,17 @@ TEST_F(BookingWidgetsTest, TheHoverCardWritesTheCapitalisedStatus) {
     EXPECT_EQ(translate("Active"), QStringLiteral("Active"));
 }
 
-TEST_F(BookingWidgetsTest, TheDateCardShortensTheWeekdayOutsideMongolian) {
+TEST_F(BookingWidgetsTest, TheDateCardShortensTheWeekdayOutsideMongolianAndNamesTheMonthInTheLanguage) {
     const auto slot = slotAt("s1", "2024-05-01T09:30:00", "ACTIVE");  // a Wednesday
     {
-        test::ScopedLanguage english("en", {{"en", {{"Wednesday", "Wednesday"}}}});
+        test::ScopedLanguage english("en", {{"en", {{"Wednesday", "Wednesday"}, {"Date_pattern_month_short", "MMM"}}}});
         AppointmentSlotTimeCard card(slot);
-        EXPECT_EQ(card.lines(), (QStringList{"05 сар", "01", "Wed", "09:30"}));
+        EXPECT_EQ(card.lines(), (QStringList{"May", "01", "Wed", "09:30"}));
     }
     {
-        test::ScopedLanguage mongolian("mn", {{"mn", {{"Wednesday", "Лхагва"}}}});
+        test::ScopedLanguage mongolian("mn", {{"mn", {{"Wednesday", "Лхагва"}, {"Date_pattern_month_short", "MM сар"}}}});
         AppointmentSlotTimeCard card(slot);
+        EXPECT_EQ(card.lines()[0], QStringLiteral("05 сар"));
         EXPECT_EQ(card.lines()[2], QStringLiteral("Лхагва"));
     }
     EXPECT_EQ(AppointmentSlotTimeCard::weekdayText(DateTime::local(2024, 5, 1), "en"), QStringLiteral("Wed"));

@@ -18,6 +18,9 @@
 #include "core/app/table/app_table_provider.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
+#include "core/store/asset_root.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -187,6 +190,46 @@ TEST_F(AppTableTest, ColumnsFitTheirLongestCellAndTheLastStretches) {
     EXPECT_EQ(view->columnWidth(0), title) << "never squeezed";
     EXPECT_EQ(view->columnWidth(2), 320);
     EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+}
+
+// A column given a width too small for its days, times or status words still shows them whole,
+// in either language; a text column keeps the width it was given.
+TEST_F(AppTableTest, AColumnGivenAWidthShowsItsDaysTimesAndStatusWordsWhole) {
+    using K = EnumTableColumnType;
+    const struct {
+        K type;
+        const char* value;
+    } cases[] = {
+        {K::date, "2026-12-28T09:00:00"},  {K::datetime, "2026-12-28T09:00:00"}, {K::time, "2026-12-28T23:59:00"},
+        {K::status, "FINISHED"},           {K::statusText, "CANCELLED"},          {K::category, "Emergency care"},
+    };
+    setAssetRoot({});
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    for (const char* language : {"en", "mn"}) {
+        Translator::instance().setLanguage(language);
+        resetStatusTables();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.value);
+            AppTableColumnMeta given = column("value", c.type);
+            given.width = 50;
+            AppTableColumnMeta text = column("note");
+            text.width = 50;
+            meta = std::make_shared<AppTableMeta>();
+            meta->type = EnumTableType::basic;
+            meta->columns = {{1, given}, {2, text}, {3, column("rest")}};
+            AppTable::Options options;
+            options.rows = {TableRow(Json{{"id", "a"}, {"value", c.value}, {"note", "a note longer than fifty pixels"}})};
+            open(options);
+            const QString shown = this->text(0, 0);
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_GE(table->view()->columnWidth(0), AppTableDelegate::contentWidth(meta->columns[0].column, shown)) << shown.toStdString();
+            EXPECT_EQ(table->view()->columnWidth(1), std::max(50, TableHeaderView::minimumWidth(meta->columns[1].column)))
+                << "a text column keeps its width";
+        }
+    }
+    Translator::instance().clear();
+    Translator::instance().setLanguage("en");
+    resetStatusTables();
 }
 
 TEST_F(AppTableTest, GroupedRowsShowUnderCountedBands) {
