@@ -45,6 +45,7 @@
 #include "core/store/translator.h"
 #include "ui/common/sideways_scroll.h"
 #include "ui/frame/tab_navigation.h"
+#include "ui/lab/lab_report_screen.h"
 
 namespace his {
 namespace {
@@ -211,6 +212,13 @@ QSet<QString> wordsOfData(const QString& folder, QSet<QString>* latin = nullptr)
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
         collect(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
     }
+    // The records the program holds itself: the lab report's built-in rows (their test names,
+    // departments and kinds are the records' words as much as the files').
+    QJsonArray builtIn;
+    for (const LabReport& row : LabReportTable::sampleRows())
+        for (const std::string* text : {&row.medrecName, &row.subsidiaryName, &row.typeName})
+            builtIn.append(QString::fromStdString(*text));
+    collect(builtIn);
     return words;
 }
 

@@ -7,7 +7,7 @@
 //   - no shown widget is cut by the window or squeezed below its minimum size, and no
 //     horizontal scroll bar shows on a page;
 //   - no shown text is a key the translator did not find, and in English no Cyrillic word shows
-//     that the sample hospital's records do not hold;
+//     that the sample hospital's records (its files and the lab report's built-in rows) do not hold;
 //   - after a language switch made while the screen is open, no shown text is still in the
 //     language left (then the language is switched back);
 //   - in the dark theme every shown text stands out 4.5:1 against its background.
