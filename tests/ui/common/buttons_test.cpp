@@ -1,5 +1,7 @@
 #include <QTimer>
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include "support/gate.h"
 #include "ui/common/app_colorful_text.h"
@@ -89,6 +91,11 @@ TEST_F(ButtonsTest, DisabledSolidButtonNeverRunsAndNoActionDoesNotPause) {
 // A disabled button, however it was disabled and whatever colours its caller set, paints
 // otherwise than the same button enabled, in the theme's disabled colours, in both themes.
 TEST_F(ButtonsTest, DisabledButtonsLookDisabledInBothThemes) {
+    // The application's look as it was, put back at the end for the tests after this one.
+    const theme::Tokens before = theme::current();
+    const QString styleBefore = qApp->style()->name(), sheetBefore = qApp->styleSheet();
+    const QPalette paletteBefore = QApplication::palette();
+    const QFont fontBefore = QApplication::font();
     for (const EThemeMode mode : {EThemeMode::light, EThemeMode::dark}) {
         theme::apply(*qApp, mode, {});
         const theme::Tokens& t = theme::current();
@@ -129,7 +136,11 @@ TEST_F(ButtonsTest, DisabledButtonsLookDisabledInBothThemes) {
         EXPECT_EQ(solid->backgroundColor(), solid->color());
         delete row;
     }
-    theme::apply(*qApp, EThemeMode::light, {});
+    theme::apply(*qApp, before);
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+    qApp->setStyleSheet(sheetBefore);
+    QApplication::setPalette(paletteBefore);
+    QApplication::setFont(fontBefore);
 }
 
 TEST_F(ButtonsTest, OutlinedButtonRunsOncePerPause) {
