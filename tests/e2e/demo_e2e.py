@@ -143,6 +143,9 @@ def main():
     parser.add_argument("--keep", help="keep the run's folder (logs, settings) here")
     parser.add_argument("--walk-data", help="the sample hospital's data folder, for the screen walk's checks")
     parser.add_argument("--walk-locations", help="the screen walk's locations of routes that need a record")
+    parser.add_argument("--walk-allowed-english", help="the English words the screen walk allows in Mongolian")
+    parser.add_argument("--walk-checks", default=os.environ.get("HIS_WALK_CHECKS", ""),
+                        help="the screen walk's switchable checks to turn on, comma-separated, or all")
     parser.add_argument("--timeout", type=int, default=240)
     args = parser.parse_args()
 
@@ -161,6 +164,9 @@ def main():
             env["HIS_WALK_DATA_DIR"] = os.path.abspath(args.walk_data)
         if args.walk_locations:
             env["HIS_WALK_LOCATIONS"] = os.path.abspath(args.walk_locations)
+        if args.walk_allowed_english:
+            env["HIS_WALK_ALLOWED_ENGLISH"] = os.path.abspath(args.walk_allowed_english)
+        env["HIS_WALK_CHECKS"] = args.walk_checks
         if args.snapshots:
             env["HIS_SNAPSHOT_DIR"] = os.path.abspath(args.snapshots)
             env["HIS_SNAPSHOT_SUFFIX"] = args.suffix

@@ -18,10 +18,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTreeView>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -33,11 +39,13 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/route_table.h"
+#include "core/app/side_bar_provider.h"
 #include "core/app/theme_mode.h"
 #include "core/store/asset_root.h"
 #include "core/store/translator.h"
 #include "ui/common/sideways_scroll.h"
 #include "ui/frame/tab_navigation.h"
+#include "ui/lab/lab_report_screen.h"
 
 namespace his {
 namespace {
@@ -54,6 +62,25 @@ constexpr double kContrast = 4.5;
 const QRegularExpression& cyrillicWord() {
     static const QRegularExpression word(QStringLiteral("[\\x{0400}-\\x{04FF}]+"));
     return word;
+}
+
+const QRegularExpression& latinWord() {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*"));
+    return word;
+}
+
+// An enum's code as it came from the server: upper-case words joined by "_" ("WHOLE_BLOOD").
+bool looksLikeEnumCode(const QString& text) {
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9]+(_[A-Z0-9]+)+$"));
+    return code.match(text).hasMatch() && text.contains(QRegularExpression(QStringLiteral("[A-Z]")));
+}
+
+// A Latin word that is a code, not English: digits in it, or an upper-case abbreviation of at
+// most four letters ("ID", "PDF"), or a single letter.
+bool latinCode(const QString& word) {
+    if (word.contains(QRegularExpression(QStringLiteral("[0-9]")))) return true;
+    if (word.size() <= 1) return true;
+    return word.size() <= 4 && word == word.toUpper();
 }
 
 QMainWindow* mainWindow() {
@@ -147,11 +174,18 @@ double textContrast(const QImage& picture, const QRect& area) {
     return best;
 }
 
-QSet<QString> wordsOfData(const QString& folder) {
+QSet<QString> wordsOfData(const QString& folder, QSet<QString>* latin = nullptr) {
     QSet<QString> words;
     if (folder.isEmpty()) return words;
     std::function<void(const QJsonValue&)> collect = [&](const QJsonValue& value) {
         if (value.isString()) {
+            // The Latin words of the records' texts (not of their codes, keys and addresses).
+            const QString text = value.toString();
+            if (latin && !looksLikeEnumCode(text) && !text.contains(u'_') && !text.contains(u'/') &&
+                !text.contains(u'@')) {
+                auto words = latinWord().globalMatch(text);
+                while (words.hasNext()) latin->insert(words.next().captured().toLower());
+            }
             auto it = cyrillicWord().globalMatch(value.toString());
             while (it.hasNext()) {
                 // A name may show shortened ("Мө."): every start of a word counts too.
@@ -163,7 +197,10 @@ QSet<QString> wordsOfData(const QString& folder) {
         } else if (value.isObject()) {
             const QJsonObject object = value.toObject();
             for (auto it = object.begin(); it != object.end(); ++it) {
+                QSet<QString>* keep = latin;
+                latin = nullptr;  // a field's name is no record's word
                 collect(QJsonValue(it.key()));
+                latin = keep;
                 collect(it.value());
             }
         }
@@ -175,6 +212,13 @@ QSet<QString> wordsOfData(const QString& folder) {
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
         collect(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
     }
+    // The records the program holds itself: the lab report's built-in rows (their test names,
+    // departments and kinds are the records' words as much as the files').
+    QJsonArray builtIn;
+    for (const LabReport& row : LabReportTable::sampleRows())
+        for (const std::string* text : {&row.medrecName, &row.subsidiaryName, &row.typeName})
+            builtIn.append(QString::fromStdString(*text));
+    collect(builtIn);
     return words;
 }
 
@@ -231,7 +275,242 @@ QList<QWidget*> shownIn(QWidget* window) {
     return out;
 }
 
+bool inItemViewOf(const QWidget* w) {
+    return insideKind(w, [](const QWidget* up) { return qobject_cast<const QAbstractItemView*>(up) != nullptr; });
+}
+
+// The page of the current tab: what the frame hosts the screens in (the sidebar, the header and
+// the tab strip are outside it).
+QWidget* pageOf(QMainWindow* window) {
+    QWidget* page = window->findChild<QWidget*>(QStringLiteral("tabContent"));
+    return page && page->isVisibleTo(window) ? page : nullptr;
+}
+
+bool inside(const QWidget* w, const QWidget* ancestor) { return ancestor && ancestor->isAncestorOf(w); }
+
+// The rows an item view shows (their column-0 index), top to bottom; at most a few thousand
+// looked at.
+QList<QModelIndex> shownRows(QAbstractItemView* view) {
+    QList<QModelIndex> out;
+    QAbstractItemModel* model = view->model();
+    if (!model) return out;
+    const QRect port = view->viewport()->rect();
+    constexpr int kMost = 3000;
+    if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        QModelIndex row = model->index(0, 0, view->rootIndex());
+        for (int n = 0; row.isValid() && n < kMost; ++n, row = tree->indexBelow(row)) {
+            const QRect r = tree->visualRect(row);
+            if (r.top() > port.bottom()) break;
+            if (r.bottom() >= port.top() && r.height() > 0) out << row;
+        }
+        return out;
+    }
+    auto* table = qobject_cast<QTableView*>(view);
+    const int rows = std::min(model->rowCount(view->rootIndex()), kMost);
+    for (int r = 0; r < rows; ++r) {
+        if (table && table->isRowHidden(r)) continue;
+        if (auto* list = qobject_cast<QListView*>(view); list && list->isRowHidden(r)) continue;
+        const QModelIndex index = model->index(r, 0, view->rootIndex());
+        const QRect rect = view->visualRect(index);
+        if (table && rect.top() > port.bottom()) break;
+        if (rect.intersects(port)) out << index;
+    }
+    return out;
+}
+
+// The header of a table or tree, null for a list.
+QHeaderView* columnHeader(QAbstractItemView* view) {
+    if (auto* table = qobject_cast<QTableView*>(view)) return table->horizontalHeader();
+    if (auto* tree = qobject_cast<QTreeView*>(view)) return tree->header();
+    return nullptr;
+}
+
+// The logical columns a view shows, in the order they show.
+QList<int> shownColumns(QAbstractItemView* view) {
+    QList<int> out;
+    if (QHeaderView* header = columnHeader(view)) {
+        for (int v = 0; v < header->count(); ++v) {
+            const int logical = header->logicalIndex(v);
+            if (!header->isSectionHidden(logical)) out << logical;
+        }
+    } else if (view->model()) {
+        auto* list = qobject_cast<QListView*>(view);
+        out << (list ? list->modelColumn() : 0);
+    }
+    return out;
+}
+
+int visibleRowCount(QAbstractItemView* view) {
+    QAbstractItemModel* model = view->model();
+    if (!model) return 0;
+    int count = 0;
+    auto* table = qobject_cast<QTableView*>(view);
+    auto* list = qobject_cast<QListView*>(view);
+    const int rows = model->rowCount(view->rootIndex());
+    for (int r = 0; r < rows; ++r)
+        if (!(table && table->isRowHidden(r)) && !(list && list->isRowHidden(r))) ++count;
+    return count;
+}
+
+struct Cell {
+    QModelIndex index;
+    QString text;
+    QRect rect;  // in the viewport
+};
+
+QList<Cell> shownCells(QAbstractItemView* view) {
+    QList<Cell> out;
+    const QList<int> columns = shownColumns(view);
+    const QRect port = view->viewport()->rect();
+    for (const QModelIndex& row : shownRows(view)) {
+        for (int column : columns) {
+            const QModelIndex index = row.siblingAtColumn(column);
+            if (!index.isValid()) continue;
+            const QRect rect = view->visualRect(index);
+            if (!rect.intersects(port) || rect.width() <= 0) continue;
+            QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            out << Cell{index, text, rect};
+        }
+    }
+    return out;
+}
+
+// A view's cells and header sections cut where its columns together could have room.
+void checkCutCells(QAbstractItemView* view, QStringList& out) {
+    const QList<int> columns = shownColumns(view);
+    if (columns.isEmpty()) return;
+    QHeaderView* header = columnHeader(view);
+    const bool headerShown = header && header->isVisible();
+    const QList<Cell> cells = shownCells(view);
+    const QFontMetrics metrics(view->font());
+    const int width = view->viewport()->width();
+    auto* table = qobject_cast<QTableView*>(view);
+    auto* tree = qobject_cast<QTreeView*>(view);
+    auto* list = qobject_cast<QListView*>(view);
+    const bool wraps = (table && table->wordWrap()) || (tree && tree->wordWrap()) || (list && list->wordWrap());
+    struct Need {
+        int needed = 0, has = 0;
+        QStringList cut;
+    };
+    QHash<int, Need> needs;
+    for (int column : columns) {
+        Need& need = needs[column];
+        need.has = header ? header->sectionSize(column) : width;
+        if (headerShown && header->model()) {
+            const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+            const int hint = header->sectionSizeHint(column);
+            need.needed = std::max(need.needed, hint);
+            if (!title.isEmpty() && hint > need.has + 1)
+                need.cut << QStringLiteral("the header \"%1\" (needs %2)").arg(title.left(40)).arg(hint);
+        }
+    }
+    for (const Cell& cell : cells) {
+        if (table && table->columnSpan(cell.index.row(), cell.index.column()) > 1)
+            continue;
+        const QSize hint = view->sizeHintForIndex(cell.index);
+        if (!hint.isValid()) continue;
+        // A text wrapped into a row tall enough for it is not cut.
+        if (wraps && cell.rect.height() >= 2 * metrics.lineSpacing() && cell.text.contains(u' ')) continue;
+        Need& need = needs[cell.index.column()];
+        need.needed = std::max(need.needed, hint.width());
+        if (hint.width() > cell.rect.width() + 1 && need.cut.size() < 3)
+            need.cut << QStringLiteral("\"%1\" (needs %2, has %3)").arg(cell.text.left(40)).arg(hint.width()).arg(cell.rect.width());
+    }
+    // The columns that could have room: all when they fit together; those of a view that scrolls
+    // sideways by design as far as they fit from the first; none else.
+    int sum = 0, room = 0;
+    for (int column : columns) sum += needs[column].needed;
+    if (sum <= width + 1) room = int(columns.size());
+    else if (scrollsSidewaysByDesign(view))
+        for (int used = 0; room < columns.size() && used + needs[columns[room]].needed <= width + 1; ++room)
+            used += needs[columns[room]].needed;
+    for (int i = 0; i < room; ++i) {
+        const Need& need = needs[columns[i]];
+        if (need.cut.isEmpty()) continue;
+        QString title = header && header->model() ? header->model()->headerData(columns[i], Qt::Horizontal).toString()
+                                                  : QString::number(columns[i]);
+        out << QStringLiteral("%1: column \"%2\" is %3 px wide and cuts %4, while the columns need %5 of %6 px")
+                   .arg(nameOf(view), title.left(40))
+                   .arg(need.has)
+                   .arg(need.cut.join(QStringLiteral(", ")))
+                   .arg(sum)
+                   .arg(width);
+    }
+}
+
+// The vertical room of the page left unused in the band of columns [left, right]: the page's
+// height less what its shown widgets take there.
+int freeHeightOfPage(QMainWindow* window, QWidget* page, int left, int right, const QList<QWidget*>& widgets) {
+    const QRect area(page->mapTo(window, page->contentsRect().topLeft()), page->contentsRect().size());
+    QList<QPair<int, int>> taken;
+    for (QWidget* w : widgets) {
+        if (!inside(w, page) || (inItemViewOf(w) && !qobject_cast<QAbstractItemView*>(w->parentWidget()))) continue;
+        bool leaf = true;
+        for (QObject* child : w->children())
+            if (auto* cw = qobject_cast<QWidget*>(child); cw && cw->isVisible() && !cw->isWindow()) leaf = false;
+        // A bare widget with nothing in it is a spacer, unless it is a scroll area's viewport.
+        if (!leaf || (w->metaObject() == &QWidget::staticMetaObject &&
+                      !qobject_cast<QAbstractScrollArea*>(w->parentWidget())))
+            continue;
+        const QRect seen = w->visibleRegion().boundingRect().translated(w->mapTo(window, QPoint(0, 0)));
+        if (seen.isEmpty() || seen.right() < left || seen.left() > right) continue;
+        const QRect in = seen.intersected(area);
+        if (!in.isEmpty()) taken << qMakePair(in.top(), in.bottom() + 1);
+    }
+    std::sort(taken.begin(), taken.end());
+    int used = 0, end = area.top();
+    for (const auto& [from, to] : taken) {
+        if (to <= end) continue;
+        used += to - std::max(from, end);
+        end = to;
+    }
+    return area.height() - used;
+}
+
+QString tabTitleOf(const QWidget* w) {
+    if (w->objectName() != u"tabChipTitle") return {};
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (!label) return {};
+    return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+}
+
 } // namespace
+
+QStringList switchableChecks() {
+    return {QStringLiteral("cells"),         QStringLiteral("view-texts"),    QStringLiteral("enum-codes"),
+            QStringLiteral("english-words"), QStringLiteral("contrast-light"), QStringLiteral("cell-contrast"),
+            QStringLiteral("disabled"),      QStringLiteral("empty-page"),    QStringLiteral("squeezed-rows"),
+            QStringLiteral("tab-titles")};
+}
+
+bool setSwitchableChecks(ScreenCheck& check, const QStringList& on) {
+    bool* flags[] = {&check.cells,         &check.viewTexts,    &check.enumCodes,   &check.englishWords,
+                     &check.contrastLight, &check.cellContrast, &check.disabledLook, &check.emptyPage,
+                     &check.squeezedRows,  &check.tabTitles};
+    const QStringList names = switchableChecks();
+    for (bool* flag : flags) *flag = false;
+    bool known = true;
+    for (const QString& name : on) {
+        if (name == u"all") {
+            for (bool* flag : flags) *flag = true;
+        } else if (const qsizetype at = names.indexOf(name); at >= 0) {
+            *flags[at] = true;
+        } else {
+            known = false;
+        }
+    }
+    return known;
+}
+
+QSet<QString> allowedWordsFrom(const QString& path) {
+    QSet<QString> out;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return out;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(file.readAll()).object().value(u"words").toArray())
+        out.insert(entry.toObject().value(u"word").toString().toLower());
+    return out;
+}
 
 QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
     QStringList out;
@@ -243,10 +522,43 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
     }
     const QList<QWidget*> widgets = shownIn(window);
     const QRect bounds = window->rect().adjusted(-1, -1, 1, 1);
-    const QImage picture = check.dark ? window->grab().toImage() : QImage();
+    const bool measureContrast = check.dark || check.contrastLight;
+    const QImage picture = measureContrast ? window->grab().toImage() : QImage();
+    QWidget* page = pageOf(window);
+
+    // The text checks of one text shown in a widget.
+    const auto checkText = [&](const QString& text, const QString& where) {
+        if (text == check.ownTitle) return;  // the walk's own tab title
+        const bool missed = check.missedKeys.contains(text) && looksLikeKey(text);
+        if (missed) out << QStringLiteral("the raw key \"%1\" shows in %2").arg(text, where);
+        if (check.enumCodes && !missed && looksLikeEnumCode(text))
+            out << QStringLiteral("the enum code \"%1\" shows in %2").arg(text, where);
+        if (check.english) {
+            auto it = cyrillicWord().globalMatch(text);
+            while (it.hasNext()) {
+                const QString word = it.next().captured();
+                if (!check.dataWords.contains(word.toLower())) {
+                    out << QStringLiteral("\"%1\" in English in %2").arg(text.left(60), where);
+                    break;
+                }
+            }
+        } else if (check.englishWords && !missed && !looksLikeEnumCode(text)) {
+            QStringList english;
+            auto it = latinWord().globalMatch(text);
+            while (it.hasNext()) {
+                const QString word = it.next().captured();
+                if (!latinCode(word) && !check.allowedLatin.contains(word.toLower())) english << word;
+            }
+            if (!english.isEmpty())
+                out << QStringLiteral("English \"%1\" in Mongolian in %2 (\"%3\")")
+                           .arg(english.join(u' ').left(60), where, text.left(60));
+        }
+    };
+
+    bool pageHasText = false;
     for (QWidget* w : widgets) {
         if (qobject_cast<QScrollBar*>(w) || qobject_cast<QSplitterHandle*>(w)) continue;
-        const bool inItemView = insideKind(w, [](const QWidget* up) { return qobject_cast<const QAbstractItemView*>(up); });
+        const bool inItemView = inItemViewOf(w);
         const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
         if (!insideScrollArea(w) && !bounds.contains(area))
             out << QStringLiteral("%1 is cut by the window").arg(nameOf(w));
@@ -260,26 +572,84 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
             scroll && !qobject_cast<QAbstractItemView*>(w) && !scrollsSidewaysByDesign(w) &&
             scroll->horizontalScrollBar()->isVisible())
             out << QStringLiteral("%1 scrolls sideways").arg(nameOf(w));
-        if (inItemView || w->width() == 0 || w->height() == 0) continue;
-        for (const QString& text : fixedTexts(w)) {
-            if (text == check.ownTitle) continue;  // the walk's own tab title
-            if (check.missedKeys.contains(text) && looksLikeKey(text))
-                out << QStringLiteral("the raw key \"%1\" shows in %2").arg(text, nameOf(w));
-            if (check.english) {
-                auto it = cyrillicWord().globalMatch(text);
-                while (it.hasNext()) {
-                    const QString word = it.next().captured();
-                    if (!check.dataWords.contains(word.toLower())) {
-                        out << QStringLiteral("\"%1\" in English in %2").arg(text.left(60), nameOf(w));
-                        break;
-                    }
+        if (w->width() == 0 || w->height() == 0) continue;
+
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            const QList<Cell> cells = (check.viewTexts || check.cellContrast || check.emptyPage) ? shownCells(view)
+                                                                                                 : QList<Cell>();
+            if (inside(w, page) && !cells.isEmpty()) pageHasText = true;
+            if (check.cells) checkCutCells(view, out);
+            if (check.viewTexts)
+                for (const Cell& cell : cells) checkText(cell.text, QStringLiteral("a cell of %1").arg(nameOf(view)));
+            if (check.cellContrast && measureContrast) {
+                const QRect port = view->viewport()->visibleRegion().boundingRect();
+                const QPoint origin = view->viewport()->mapTo(window, QPoint(0, 0));
+                int shown = 0;
+                for (const Cell& cell : cells) {
+                    if (!port.contains(cell.rect) || cell.rect.width() <= 4 || cell.rect.height() <= 4) continue;
+                    if (!cell.index.data(Qt::DecorationRole).isNull()) continue;
+                    const double ratio = textContrast(picture, cell.rect.translated(origin));
+                    if (ratio < kContrast && shown++ < 3)
+                        out << QStringLiteral("the cell \"%1\" of %2 stands out only %3:1")
+                                   .arg(cell.text.left(40), nameOf(view)).arg(ratio, 0, 'f', 1);
+                }
+            }
+            if (check.squeezedRows && page && inside(w, page)) {
+                const int held = visibleRowCount(view);
+                const QList<QModelIndex> rows = shownRows(view);
+                const QRect port = view->viewport()->rect();
+                int whole = 0, rowHeight = 0;
+                for (const QModelIndex& row : rows) {
+                    const QRect r = view->visualRect(row);
+                    rowHeight = std::max(rowHeight, r.height());
+                    if (port.top() <= r.top() && r.bottom() <= port.bottom()) ++whole;
+                }
+                if (held > whole && rowHeight > 0) {
+                    const QPoint at = view->mapTo(window, QPoint(0, 0));
+                    const int free = freeHeightOfPage(window, page, at.x(), at.x() + view->width() - 1, widgets);
+                    if (free >= rowHeight)
+                        out << QStringLiteral("%1 shows %2 of its %3 rows in %4 px while its page leaves %5 px free")
+                                   .arg(nameOf(view)).arg(whole).arg(held).arg(port.height()).arg(free);
                 }
             }
         }
+
+        if (check.tabTitles) {
+            const QString title = tabTitleOf(w);
+            if (title.startsWith(u'/') && title != check.ownTitle)
+                out << QStringLiteral("the tab title \"%1\" is a raw location (%2)").arg(title.left(60), nameOf(w));
+        }
+
+        if (check.disabledLook && !w->isEnabled() && w->parentWidget() && w->parentWidget()->isEnabled() &&
+            w->width() > 4 && w->height() > 4) {
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                const QImage disabled = button->grab().toImage();
+                button->setEnabled(true);
+                const QImage enabled = button->grab().toImage();
+                button->setEnabled(false);
+                if (disabled == enabled)
+                    out << QStringLiteral("the disabled %1 looks the same as when enabled").arg(nameOf(w));
+            }
+        }
+
+        if (inItemView && !check.viewTexts) continue;
+        const QStringList texts = fixedTexts(w);
+        if (check.emptyPage && page && !pageHasText && inside(w, page)) {
+            if (!texts.isEmpty() && !qobject_cast<QHeaderView*>(w)) pageHasText = true;
+            if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->text().isEmpty()) pageHasText = true;
+            if (auto* box = qobject_cast<QComboBox*>(w); box && !box->currentText().isEmpty()) pageHasText = true;
+            if (auto* edit = qobject_cast<QTextEdit*>(w); edit && !edit->toPlainText().isEmpty()) pageHasText = true;
+            if (auto* edit = qobject_cast<QPlainTextEdit*>(w); edit && !edit->toPlainText().isEmpty()) pageHasText = true;
+        }
+        for (const QString& text : texts) {
+            if (!tabTitleOf(w).isEmpty() && tabTitleOf(w) == check.ownTitle) continue;
+            checkText(text, nameOf(w));
+        }
+        if (inItemView) continue;
         // The part of the widget its parents let show (a row scrolled out of its view shows none).
         const QRect seen = w->visibleRegion().boundingRect().translated(area.topLeft());
         // Measured only where it shows whole: a sliver at a scroll area's edge may hold no text.
-        if (check.dark && w->isEnabled() && !fixedTexts(w).isEmpty() && seen.width() >= w->width() - 1 &&
+        if (measureContrast && w->isEnabled() && !texts.isEmpty() && seen.width() >= w->width() - 1 &&
             seen.height() >= w->height() - 1 && seen.width() > 4 && seen.height() > 4) {
             if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) continue;
             const double ratio = textContrast(picture, seen);
@@ -287,6 +657,8 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
                 out << QStringLiteral("the text of %1 stands out only %2:1").arg(nameOf(w)).arg(ratio, 0, 'f', 1);
         }
     }
+    if (check.emptyPage && page && !pageHasText) out << QStringLiteral("the page shows no text (%1)").arg(nameOf(page));
+    out.removeDuplicates();
     return out;
 }
 
@@ -296,8 +668,14 @@ class ScreenWalk : public QObject {
 public:
     ScreenWalk(ScreenWalkOptions options, std::function<void(QStringList)> done)
         : options_(std::move(options)), done_(std::move(done)) {
-        dataWords_ = wordsOfData(options_.dataFolder);
+        dataWords_ = wordsOfData(options_.dataFolder, &allowedLatin_);
+        allowedLatin_ += allowedWordsFrom(options_.allowedEnglishFile.isEmpty()
+                                              ? qEnvironmentVariable("HIS_WALK_ALLOWED_ENGLISH")
+                                              : options_.allowedEnglishFile);
         locations_ = locationsFrom(options_.locationsFile);
+        checksOn_ = qEnvironmentVariable("HIS_WALK_CHECKS").split(u',', Qt::SkipEmptyParts);
+        for (QString& name : checksOn_) name = name.trimmed();
+        if (const int most = qEnvironmentVariableIntValue("HIS_WALK_FAILURES_PER_ROUTE"); most > 0) shownPerRoute_ = most;
         const auto en = Translator::instance().table(QStringLiteral("en"));
         const auto mn = Translator::instance().table(QStringLiteral("mn"));
         for (auto it = en.begin(); it != en.end(); ++it)
@@ -319,6 +697,13 @@ public:
             finish({QStringLiteral("the walk needs the signed-in main window")});
             return;
         }
+        ScreenCheck probe;
+        if (!setSwitchableChecks(probe, checksOn_)) {
+            finish({QStringLiteral("HIS_WALK_CHECKS names a check that is none of %1")
+                        .arg(switchableChecks().join(QStringLiteral(", ")))});
+            return;
+        }
+        for (const routes::RouteScreen& row : routes::routeScreens()) screens_.insert(row.path, row.screen.toString());
         routes_ = walkedRoutes(providers->app(), options_.only);
         std::fprintf(stderr, "widget driver: walk of %lld routes at %dx%d\n", static_cast<long long>(routes_.size()),
                      options_.window.width(), options_.window.height());
@@ -349,15 +734,36 @@ private:
         std::fprintf(stderr, "widget driver: walk %s (%lld ms in)\n", qPrintable(location),
                      static_cast<long long>(total_.elapsed()));
         location_ = location.toStdString();
-        // As the menu opens a screen: in a tab of its own, closed again once checked.
+        // As the menu opens a screen: in a tab of its own, titled as the menu would title it,
+        // closed again once checked.
+        title_ = titleFor(route, location);
         if (TabNavigation* tabs = TabNavigation::current()) {
             TabModel tab;
-            tab.title = location_;
+            tab.title = title_.toStdString();
             tab.path = location_;
             tabs->addTab(std::move(tab));
         } else {
             app().router().go(location);
         }
+    }
+
+    // The title key the menu gives the route's tab: the screen's own, else the menu entry's,
+    // else the name of the screen the route opens.
+    QString titleFor(const QString& route, const QString& location) const {
+        const QString shortPath = location.section(u'?', 0, 0);
+        if (QString key = routes::screenTitleKey(shortPath); !key.isEmpty()) return key;
+        std::function<QString(const std::vector<SideBarMenuModel>&)> inMenu =
+            [&](const std::vector<SideBarMenuModel>& entries) -> QString {
+            for (const SideBarMenuModel& entry : entries) {
+                const QString path = QString::fromStdString(entry.path);
+                if (path == location || path == shortPath || path == route) return QString::fromStdString(entry.title);
+                if (QString found = inMenu(entry.subMenu); !found.isEmpty()) return found;
+            }
+            return {};
+        };
+        if (AppProviders* providers = AppProviders::current())
+            if (QString key = inMenu(providers->sideBar().menu()); !key.isEmpty()) return key;
+        return screens_.value(route, route.section(u'/', -1));
     }
 
     void closeTab() {
@@ -430,8 +836,8 @@ private:
     void fail(const QString& route, const QString& what) {
         int& count = perRoute_[route];
         ++count;
-        if (count <= kFailuresShownPerRoute) failures_ << route + QStringLiteral(": ") + what;
-        else if (count == kFailuresShownPerRoute + 1) failures_ << route + QStringLiteral(": (more left out)");
+        if (count <= shownPerRoute_) failures_ << route + QStringLiteral(": ") + what;
+        else if (count == shownPerRoute_ + 1) failures_ << route + QStringLiteral(": (more left out)");
     }
 
     // The screen's faults; nothing when it has none. A screen with faults is looked at once more
@@ -448,7 +854,9 @@ private:
         check.dark = app().themeMode() == EThemeMode::dark;
         check.dataWords = dataWords_;
         check.missedKeys = missed_;
-        check.ownTitle = QString::fromStdString(location_);
+        check.ownTitle = Translator::instance().tr(title_);
+        setSwitchableChecks(check, checksOn_);
+        check.allowedLatin = allowedLatin_;
         const QStringList faults = checkShownScreen(window, check);
         if (!faults.isEmpty() && !lookedAgain_) return false;
         for (const QString& what : faults) fail(route, what);
@@ -463,7 +871,7 @@ private:
             if (insideKind(w, [](const QWidget* up) { return qobject_cast<const QAbstractItemView*>(up); })) continue;
             if (w->width() == 0 || w->height() == 0) continue;
             for (const QString& text : fixedTexts(w))
-                if (text != QString::fromStdString(location_) && stale.contains(text) && !dataWords_.contains(text.toLower()))
+                if (text != Translator::instance().tr(title_) && !text.startsWith(title_) && stale.contains(text) && !dataWords_.contains(text.toLower()))
                     fail(route, QStringLiteral("\"%1\" stays in %2 after the language switch (%3)")
                                     .arg(text.left(60), left, nameOf(w)));
         }
@@ -491,6 +899,11 @@ private:
     ScreenWalkOptions options_;
     std::function<void(QStringList)> done_;
     QSet<QString> dataWords_;
+    QSet<QString> allowedLatin_;
+    QStringList checksOn_;
+    QHash<QString, QString> screens_;
+    QString title_;
+    int shownPerRoute_ = kFailuresShownPerRoute;
     QHash<QString, QString> locations_;
     QHash<QString, QSet<QString>> onlyIn_;
     QSet<QString> missed_;

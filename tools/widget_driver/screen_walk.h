@@ -7,10 +7,23 @@
 //   - no shown widget is cut by the window or squeezed below its minimum size, and no
 //     horizontal scroll bar shows on a page;
 //   - no shown text is a key the translator did not find, and in English no Cyrillic word shows
-//     that the sample hospital's records do not hold;
+//     that the sample hospital's records (its files and the lab report's built-in rows) do not hold;
 //   - after a language switch made while the screen is open, no shown text is still in the
 //     language left (then the language is switched back);
 //   - in the dark theme every shown text stands out 4.5:1 against its background.
+// And the checks added since, each switchable (ScreenCheck's flags; the walk turns on those that
+// HIS_WALK_CHECKS names, comma-separated, or "all"):
+//   - cells: a cell or header section of an item view cut where its columns could all be sized
+//     to their texts (a view that scrolls sideways by design: its first columns that fit);
+//   - view-texts: the cells, headers and widgets of item views get the text checks above;
+//   - enum-codes: no text is an enum code as it came (WHOLE_BLOOD);
+//   - english-words: in Mongolian no English word shows that is not allowed (the allowed-words
+//     file, the sample data's words, codes);
+//   - contrast-light: the 4.5:1 contrast in the light theme too; cell-contrast: of cells too;
+//   - disabled: a disabled button looks other than it would enabled;
+//   - empty-page: the tab's page shows some text (an empty list says it is empty);
+//   - squeezed-rows: no table shows fewer rows than it holds while its page has room below;
+//   - tab-titles: no tab's title is a raw location ("/quick-appointment").
 // One picture per route goes to HIS_SNAPSHOT_DIR ("walk-<route>-<W>x<H><suffix>.png"). The
 // walk ends with every failure named by route and widget.
 
@@ -33,7 +46,27 @@ struct ScreenCheck {
     QSet<QString> dataWords;  // the records' words and their starts, in lower case
     QSet<QString> missedKeys; // the keys the translator did not find
     QString ownTitle;         // the walk's own tab title, left unchecked
+    // The checks added later, each on unless turned off (see the top of this file).
+    bool cells = true;
+    bool viewTexts = true;
+    bool enumCodes = true;
+    bool englishWords = true;     // in Mongolian (english false)
+    bool contrastLight = true;
+    bool cellContrast = true;
+    bool disabledLook = true;
+    bool emptyPage = true;
+    bool squeezedRows = true;
+    bool tabTitles = true;
+    QSet<QString> allowedLatin;   // the allowed English words and the data's Latin words, lower case
 };
+
+// The names of the switchable checks, as HIS_WALK_CHECKS names them.
+QStringList switchableChecks();
+// Turns every switchable check off, then those named on ("all": every one); false with a name
+// that is none.
+bool setSwitchableChecks(ScreenCheck& check, const QStringList& on);
+// The words of an allowed-words file ({"words": [{"word", "why"}...]}), in lower case.
+QSet<QString> allowedWordsFrom(const QString& path);
 
 // The faults of the screen the main window shows, each naming its widget: the checks of one
 // route of the walk (the language switch aside).
@@ -47,6 +80,8 @@ struct ScreenWalkOptions {
     QString locationsFile;
     // Only the routes whose path starts with one of these; every route when empty.
     QStringList only;
+    // The English words allowed in Mongolian (HIS_WALK_ALLOWED_ENGLISH when empty).
+    QString allowedEnglishFile;
 };
 
 // Walks every route, then calls done with the failures (none when the walk passed).

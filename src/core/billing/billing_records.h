@@ -91,6 +91,8 @@ struct EBarimt : BaseTableVoid {
     bool isCompany() const { return merchantRegno && merchantName; }
     // The derived "type" of the writer: "Байгууллага" for an organisation, else "Хувь хүн".
     std::string type() const;
+    // The translation key of the writer's kind: "Organization" or "Individual".
+    const char* typeKey() const { return isCompany() ? "Organization" : "Individual"; }
 };
 
 // One line of a billing-service invoice; "sourceId" names the ordered service (order detail) it

@@ -43,7 +43,12 @@ void PaymentOrderProvider::recompute() {
 QCoro::Task<void> PaymentOrderProvider::getInvoice() {
     const LoadSlot::Ticket ticket = invoiceSlot_.begin();
     auto reply = co_await AccountRepoImpl::instance().getInvoice(id_);
-    if (!ticket || !reply.isSuccess || !reply.result) co_return;
+    if (!ticket) co_return;
+    invoiceMissing_ = !reply.isSuccess || !reply.result;
+    if (invoiceMissing_) {
+        emit changed();
+        co_return;
+    }
     invoice_ = std::move(*reply.result);
     recompute();
     (void)fetchDiagnosis();

@@ -47,6 +47,8 @@ public:
     const std::optional<std::string>& paymentType() const { return paymentType_; }
     // None until the invoice is read; the desk shows nothing meanwhile.
     const std::optional<AccountMove>& invoice() const { return invoice_; }
+    // The last read of the invoice ended without one (and none is held).
+    bool invoiceMissing() const { return invoiceMissing_ && !invoice_; }
     const std::vector<AccountMoveLine>& invoiceLines() const { return invoiceLines_; }
     const Money& amountTotal() const { return amounts_.total; }
     const Money& emdDiscountAmount() const { return amounts_.emdShare; }
@@ -60,7 +62,8 @@ public:
     // ERP invoice line id to hospital order-detail id.
     const std::map<std::int64_t, std::string>& orderDetailIds() const { return orderDetailIds_; }
 
-    // Reads the invoice (an ERP failure shows the relay's toast and changes nothing), starts
+    // Reads the invoice (an ERP failure shows the relay's toast, marks the invoice missing and
+    // notifies), starts
     // fetchDiagnosis and, for a paid invoice, getEbarimt, notifies, then starts getInvoiceLines.
     QCoro::Task<void> getInvoice();
     // The lines of the invoice; an empty answer keeps the lines held. Then getOrderDetailIds.
@@ -92,6 +95,7 @@ private:
     std::optional<std::string> paymentType_;
 
     std::optional<AccountMove> invoice_;
+    bool invoiceMissing_ = false;
     std::vector<AccountMoveLine> invoiceLines_;
     DeskAmounts amounts_;
     std::optional<Patient> patient_;

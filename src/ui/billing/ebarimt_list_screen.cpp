@@ -10,6 +10,7 @@
 #include "core/billing/billing_records.h"
 #include "core/billing/billing_repos.h"
 #include "core/store/color_tables.h"
+#include "core/store/translator.h"
 #include "ui/common/table/app_table.h"
 
 namespace his {
@@ -29,7 +30,7 @@ TableColumns receiptColumns() {
         {40, recordColumn<E>("patient/code", "Patient_ID", [](const E& e) { return nested(e.patient, &Patient::code); })},
         {50, recordColumn<E>("patient/fullName", "Full_name",
                              [](const E& e) { return e.patient ? std::optional(e.patient->fullName()) : std::nullopt; })},
-        {70, recordColumn<E>("type", "Type", &E::type)},
+        {70, recordColumn<E>("type", "Type", [](const E& e) { return std::optional(translate(e.typeKey()).toStdString()); })},
         {80, recordColumn<E>("merchantRegno", "Merchant_regno", &E::merchantRegno)},
         {90, recordColumn<E>("merchantName", "Merchant_name", &E::merchantName)},
         {100, std::move(status)},

@@ -28,6 +28,10 @@ PaymentInvoiceList::PaymentInvoiceList(QWidget* parent) : QWidget(parent), holde
     page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(page_->viewport());
     content->setObjectName(QStringLiteral("paymentInvoiceListContent"));
+    auto* contentColumn = new QVBoxLayout(content);
+    auto* empty = new AppNotfound(translate("No_invoices_found"), content);
+    empty->setObjectName(QStringLiteral("paymentInvoiceListEmpty"));
+    contentColumn->addWidget(empty);
     page_->setWidget(content);
     pages_->addWidget(page_);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The visit invoice list ("/patientInvoiceList"): the loading indicator while its holder searches
-// the newest invoices, then an empty, vertically scrolling page.
+// the newest invoices, then a vertically scrolling page that says no invoice is shown.
 
 #include <QWidget>
 

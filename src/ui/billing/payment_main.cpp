@@ -10,6 +10,7 @@
 #include "core/store/translator.h"
 #include "ui/billing/billing_header.h"
 #include "ui/billing/payment_form.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/table/app_table.h"
 #include "ui/erp/odoo_chatter.h"
@@ -189,7 +190,17 @@ void PaymentMainScreen::build() {
 }
 
 void PaymentMainScreen::render() {
+    if (desk_.invoiceMissing() && !header_ && !missing_) {
+        missing_ = new AppNotfound(translate("Invoice_not_found"), this);
+        missing_->setObjectName(QStringLiteral("paymentMainMissing"));
+        layout_->addWidget(missing_);
+    }
     if (!desk_.invoice()) return;
+    if (missing_) {
+        layout_->removeWidget(missing_);
+        missing_->deleteLater();
+        missing_ = nullptr;
+    }
     if (!header_) build();
     renderChatter();
 }

@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace his {
 
+class AppNotfound;
 class AppTable;
 class BillingHeader;
 class BuildPaymentForm;
@@ -70,6 +71,8 @@ public:
     QWidget* paymentFormPlace() const { return paymentFormPlace_; }
     BuildPaymentForm* paymentForm() const { return paymentForm_; }
     OdooChatter* chatter() const { return chatter_; }
+    // The word that the invoice could not be read; null while it loads or once it is shown.
+    AppNotfound* missing() const { return missing_; }
 
 private:
     void render();
@@ -79,6 +82,7 @@ private:
     PaymentOrderProvider& desk_;
     QVBoxLayout* layout_;
     BillingHeader* header_ = nullptr;
+    AppNotfound* missing_ = nullptr;
     BuildServices* services_ = nullptr;
     PaidInfo* paidInfo_ = nullptr;
     QWidget* paymentFormPlace_ = nullptr;

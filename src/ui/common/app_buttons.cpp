@@ -52,7 +52,10 @@ void AppSolidButton::setColorRole(QColor theme::Tokens::* role) { colorRole_ = r
 void AppSolidButton::setLabelRole(QColor theme::Tokens::* role) { labelRole_ = role; update(); }
 QColor AppSolidButton::color() const { return color_.value_or(theme::current().*colorRole_); }
 void AppSolidButton::setRadius(qreal radius) { radius_ = radius; update(); }
-void AppSolidButton::setButtonEnabled(bool enabled) { disabled_ = !enabled; update(); }
+void AppSolidButton::setButtonEnabled(bool enabled) {
+    setEnabled(enabled);
+    update();
+}
 void AppSolidButton::setTextStyle(std::optional<ButtonTextStyle> style) {
     textStyle_ = std::move(style);
     if (textStyle_) setFont(textStyle_->font);
@@ -70,7 +73,7 @@ void AppSolidButton::setBox(std::optional<int> width, std::optional<int> height)
 
 QColor AppSolidButton::labelColor() const {
     const auto& t = theme::current();
-    if (disabled_) {
+    if (isButtonDisabled()) {
         QColor c = t.primary;
         c.setAlphaF(0.48);
         return c;
@@ -86,7 +89,7 @@ QColor AppSolidButton::labelColor() const {
 }
 
 QColor AppSolidButton::backgroundColor() const {
-    return disabled_ || loading_ ? theme::current().disabledFill : color();
+    return isButtonDisabled() || loading_ ? theme::current().disabledFill : color();
 }
 
 QSize AppSolidButton::sizeHint() const {
@@ -97,7 +100,7 @@ QSize AppSolidButton::sizeHint() const {
 }
 
 QCoro::Task<void> AppSolidButton::press() {
-    if (disabled_ || loading_ || !onPressed_) co_return;
+    if (isButtonDisabled() || loading_ || !onPressed_) co_return;
     QPointer<AppSolidButton> self(this);
     loading_ = true;
     auto* spinner = new QTimer(this);
@@ -128,8 +131,9 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 0, -1, -3);
     const auto& t = theme::current();
+    const bool idle = isButtonDisabled() || loading_;
     // Elevation 4 in the shadow colour.
-    if (!disabled_ && !loading_) {
+    if (!idle) {
         for (int i = 3; i >= 1; --i) {
             QColor c = t.shadow;
             c.setAlphaF(c.alphaF() * 0.3 * (4 - i) / 3.0);
@@ -139,7 +143,7 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
         }
     }
     QColor bg = backgroundColor();
-    if (!disabled_ && !loading_ && isDown()) bg = bg.darker(110);
+    if (!idle && isDown()) bg = bg.darker(110);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRoundedRect(r, radius_, radius_);
@@ -197,14 +201,20 @@ void AppOutlinedButton::setBorderColor(const QColor& color) { border_ = color; u
 void AppOutlinedButton::setTextColor(const QColor& color) { textColor_ = color; update(); }
 void AppOutlinedButton::setBorderRole(QColor theme::Tokens::* role) { borderRole_ = role; update(); }
 void AppOutlinedButton::setTextRole(QColor theme::Tokens::* role) { textRole_ = role; update(); }
-QColor AppOutlinedButton::borderColor() const { return border_.value_or(theme::current().*borderRole_); }
-QColor AppOutlinedButton::textColor() const { return textColor_.value_or(theme::current().*textRole_); }
+QColor AppOutlinedButton::borderColor() const {
+    if (!isEnabled()) return theme::current().border;
+    return border_.value_or(theme::current().*borderRole_);
+}
+QColor AppOutlinedButton::textColor() const {
+    if (!isEnabled()) return theme::current().mutedText;
+    return textColor_.value_or(theme::current().*textRole_);
+}
 void AppOutlinedButton::setPadding(QMargins padding) { padding_ = padding; updateGeometry(); }
 
 QSize AppOutlinedButton::sizeHint() const { return buttonTextSize(font(), text(), padding_); }
 
 void AppOutlinedButton::press() {
-    if (disabled_ || !onPressed_) return;
+    if (isButtonDisabled() || !onPressed_) return;
     QPointer<AppOutlinedButton> self(this);
     auto action = onPressed_;
     action();
@@ -224,7 +234,7 @@ void AppOutlinedButton::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(.5, .5, -.5, -.5);
     const QColor label = textColor();
     QColor fill = Qt::transparent;
-    if (isDown() || underMouse()) {
+    if (isEnabled() && (isDown() || underMouse())) {
         fill = label;
         fill.setAlphaF(isDown() ? 0.12 : 0.05);
     }

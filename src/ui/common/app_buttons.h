@@ -44,13 +44,15 @@ public:
     void setLabelRole(QColor theme::Tokens::* role);
     QColor color() const;
     void setRadius(qreal radius);
-    // The caller's `enabled`: sets isDisabled to its opposite (each rebuild).
+    // The caller's `enabled` (each rebuild): the widget's own enabled state, so that a disabled
+    // button takes no input and looks disabled however it was disabled.
     void setButtonEnabled(bool enabled);
     void setTextStyle(std::optional<ButtonTextStyle> style);
     void setPadding(QMargins padding);
     void setBox(std::optional<int> width, std::optional<int> height);
 
-    bool isButtonDisabled() const { return disabled_; }
+    // Disabled by its caller (or a disabled parent) or resting after a press.
+    bool isButtonDisabled() const { return disabled_ || !isEnabled(); }
     bool isLoading() const { return loading_; }
     // The label colour of the current state (ignoring a caller's text style).
     QColor labelColor() const;
@@ -78,7 +80,7 @@ private:
     std::optional<ButtonTextStyle> textStyle_;
     QMargins padding_ = theme::buttonPadding();
     std::optional<int> boxWidth_, boxHeight_;
-    bool disabled_ = false;
+    bool disabled_ = false;  // the rest after a press
     bool loading_ = false;
     int spin_ = 0;
 };
@@ -97,11 +99,13 @@ public:
     // The theme's colours to take while no colour of its own is set.
     void setBorderRole(QColor theme::Tokens::* role);
     void setTextRole(QColor theme::Tokens::* role);
+    // The colours of the current state: while the widget is disabled the theme's border and
+    // muted text, whatever colours or roles are set.
     QColor borderColor() const;
     QColor textColor() const;
     void setPadding(QMargins padding);
     void setMinimumBox(QSize size) { setMinimumSize(size); }
-    bool isButtonDisabled() const { return disabled_; }
+    bool isButtonDisabled() const { return disabled_ || !isEnabled(); }
 
     void press();
 

@@ -14,6 +14,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/screen_ports.h"
 #include "ui/theme/theme.h"
@@ -136,6 +137,11 @@ void FailedRequestsScreen::render() {
         int position = 1;
         for (const auto& entry : holder_.unreadable())
             sections_->addWidget(buildRow(position++, QString::fromStdString(entry.text), entry.id, false, nullptr));
+    }
+    if (holder_.groups().empty() && holder_.unreadable().empty()) {
+        auto* empty = new AppNotfound(translate("No_failed_requests"));
+        empty->setObjectName(QStringLiteral("failedRequestsEmpty"));
+        sections_->addWidget(empty);
     }
     sections_->addStretch(1);
 }

@@ -75,9 +75,7 @@ NursingHeader::NursingHeader(NursingProvider* provider, bool hideProfile, QWidge
         if (b.longPress != NursingHeaderAction::none)
             button->setOnLongPress([this, action = b.longPress] { (void)run(action); });
         if (!HIS_LOCAL::headerActs(b)) {
-            button->setEnabled(false);
-            button->setBorderRole(&theme::Tokens::border);
-            button->setTextRole(&theme::Tokens::mutedText);
+            button->setEnabled(false);  // the button paints itself disabled
             button->setToolTip(translate("Not_available"));
         } else if (b.tap == NursingHeaderAction::none) {
             button->setToolTip(translate("Long_press_to_open"));
@@ -97,8 +95,6 @@ void NursingHeader::render() {
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!nursingActionNeedsRecordVisit(table[i].tap)) continue;
         buttons_[i]->setEnabled(visitKnown);
-        buttons_[i]->setBorderRole(visitKnown ? &theme::Tokens::accent : &theme::Tokens::border);
-        buttons_[i]->setTextRole(visitKnown ? &theme::Tokens::primaryTone : &theme::Tokens::mutedText);
     }
     if (!profile_ || !provider_) return;
     const std::optional<std::string> id = provider_->patient() ? provider_->patient()->id : std::nullopt;

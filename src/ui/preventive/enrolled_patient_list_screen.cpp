@@ -20,6 +20,7 @@
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
@@ -175,6 +176,11 @@ QCoro::Task<void> EnrolledPatientListScreen::showEnrollDialog(std::vector<Patien
 
 CreateAppointmentPackageScreen::CreateAppointmentPackageScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("createAppointmentPackageScreen"));
+    // No program can be made here yet: the page says so.
+    auto* column = new QVBoxLayout(this);
+    auto* empty = new AppNotfound(translate("Not_available"), this);
+    empty->setObjectName(QStringLiteral("createProgramEmpty"));
+    column->addWidget(empty);
 }
 
 } // namespace his

@@ -47,7 +47,7 @@ private:
     RefreshWatch* refresh_ = nullptr;
 };
 
-// The page of "/enrolled-patients/create-program": nothing on it yet.
+// The page of "/enrolled-patients/create-program": only the word that it is not available yet.
 class CreateAppointmentPackageScreen : public QWidget {
     Q_OBJECT
 public:

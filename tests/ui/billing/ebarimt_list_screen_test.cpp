@@ -15,6 +15,7 @@
 #include "core/store/color_tables.h"
 #include "core/store/shared_pref.h"
 #include "core/store/status_tables.h"
+#include "core/store/translator.h"
 #include "support/menu_session.h"
 #include "support/mounted_window.h"
 #include "support/period_filter.h"
@@ -120,8 +121,8 @@ TEST_F(EBarimtListScreenTest, TheRowsShowThePersonAndTheOrganisation) {
         Argb color;
     };
     const Row cases[] = {
-        {"a person", 0, "2024-05-01 09:10", "ЖЖ 12345678", "P-100001", "Хувь хүн", "", "", "SENT", material::kBlue},
-        {"an organisation", 1, "2024-05-01 08:05", "", "P-100002", "Байгууллага", "5012345", "Qorvane Trade LLC",
+        {"a person", 0, "2024-05-01 09:10", "ЖЖ 12345678", "P-100001", "Individual", "", "", "SENT", material::kBlue},
+        {"an organisation", 1, "2024-05-01 08:05", "", "P-100002", "Organization", "5012345", "Qorvane Trade LLC",
          "CANCELLED", material::kRed},
     };
     for (const Row& c : cases) {
@@ -132,7 +133,10 @@ TEST_F(EBarimtListScreenTest, TheRowsShowThePersonAndTheOrganisation) {
         EXPECT_EQ(cell(c.row, "patient/code").toString(), QString::fromUtf8(c.code));
         const EBarimt record = EBarimt::fromJson(page["data"][std::size_t(c.row)]);
         EXPECT_EQ(cell(c.row, "patient/fullName").toString(), QString::fromStdString(record.patient->fullName()));
+        // The writer's kind in the interface's language (English here), not the record's Mongolian.
+        ASSERT_EQ(Translator::instance().language(), QStringLiteral("en"));
         EXPECT_EQ(cell(c.row, "type").toString(), QString::fromUtf8(c.type));
+        EXPECT_EQ(cell(c.row, "type").toString(), translate(record.typeKey()));
         EXPECT_EQ(cell(c.row, "merchantRegno").toString(), QString::fromUtf8(c.regno));
         EXPECT_EQ(cell(c.row, "merchantName").toString(), QString::fromUtf8(c.merchant));
         EXPECT_EQ(cell(c.row, "status").toString(), statusMap().label(c.status).value_or(QString()));

@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<PaymentInvoiceList> screen;
 };
 
-TEST_F(PaymentInvoiceListTest, TheLoadingIndicatorGivesWayToAnEmptyPageAfterTheOneSearch) {
+TEST_F(PaymentInvoiceListTest, TheLoadingIndicatorGivesWayToAPageSayingNoInvoiceIsShownAfterTheOneSearch) {
     struct Case {
         const char* what;
         StubReply reply;
@@ -62,7 +62,12 @@ TEST_F(PaymentInvoiceListTest, TheLoadingIndicatorGivesWayToAnEmptyPageAfterTheO
         ASSERT_TRUE(page);
         EXPECT_EQ(page->objectName(), "paymentInvoiceListPage");
         EXPECT_EQ(page->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        EXPECT_TRUE(page->widget()->findChildren<QWidget*>().isEmpty());
+        // The page holds only the word that no invoice is shown.
+        auto* empty = page->widget()->findChild<AppNotfound*>("paymentInvoiceListEmpty");
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->title(), "No invoices to show");
+        EXPECT_EQ(page->widget()->findChildren<AppNotfound*>().size(), 1);
 
         ASSERT_TRUE(waitForReplies());
         const auto sent = stub->requestsTo("POST", kSearch);

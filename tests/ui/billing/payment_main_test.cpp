@@ -11,6 +11,7 @@
 #include "core/store/translator.h"
 #include "ui/billing/billing_header.h"
 #include "ui/billing/payment_main.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/status_card.h"
@@ -205,13 +206,19 @@ TEST_F(PaymentMainTest, APaymentsDateAndAmountKeepAGapInTheNarrowCard) {
     Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
-TEST_F(PaymentMainTest, AnInvoiceThatCannotBeReadLeavesThePageEmpty) {
+TEST_F(PaymentMainTest, AnInvoiceThatCannotBeReadLeavesThePageSayingSo) {
     PaymentMain* page = mount(0);
+    EXPECT_EQ(page->screen()->missing(), nullptr) << "nothing is said while the invoice loads";
     ASSERT_TRUE(test::waitFor([&] { return page->desk().patient().has_value(); }));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     EXPECT_EQ(page->screen()->header(), nullptr);
     EXPECT_EQ(page->screen()->chatter(), nullptr);
+    EXPECT_TRUE(page->desk().invoiceMissing());
+    AppNotfound* missing = page->screen()->missing();
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->isVisible());
+    EXPECT_EQ(missing->title(), "The invoice could not be loaded");
     ASSERT_EQ(toasts.entries.size(), 1u);
     EXPECT_EQ(toasts.entries[0].kind, "error");
 }

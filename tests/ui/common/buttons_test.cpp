@@ -1,4 +1,7 @@
 #include <QTimer>
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include "support/gate.h"
 #include "ui/common/app_colorful_text.h"
@@ -6,6 +9,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/app_buttons.h"
+#include "ui/theme/theme.h"
 #include "support/widget_fixture.h"
 #include "support/wait_for.h"
 
@@ -82,6 +86,61 @@ TEST_F(ButtonsTest, DisabledSolidButtonNeverRunsAndNoActionDoesNotPause) {
     AppOutlinedButton outlinedNone("z", {}, window());
     QTest::mouseClick(&outlinedNone, Qt::LeftButton);
     EXPECT_FALSE(outlinedNone.isButtonDisabled());
+}
+
+// A disabled button, however it was disabled and whatever colours its caller set, paints
+// otherwise than the same button enabled, in the theme's disabled colours, in both themes.
+TEST_F(ButtonsTest, DisabledButtonsLookDisabledInBothThemes) {
+    // The application's look as it was, put back at the end for the tests after this one.
+    const theme::Tokens before = theme::current();
+    const QString styleBefore = qApp->style()->name(), sheetBefore = qApp->styleSheet();
+    const QPalette paletteBefore = QApplication::palette();
+    const QFont fontBefore = QApplication::font();
+    for (const EThemeMode mode : {EThemeMode::light, EThemeMode::dark}) {
+        theme::apply(*qApp, mode, {});
+        const theme::Tokens& t = theme::current();
+        SCOPED_TRACE(t.dark ? "dark" : "light");
+        auto* row = new QWidget(window());
+        auto* outlined = new AppOutlinedButton("Receive", [] {}, row);
+        outlined->setBorderRole(&theme::Tokens::border);    // as a caller may set for its disabled look
+        outlined->setTextRole(&theme::Tokens::mutedText);
+        outlined->setGeometry(0, 0, 120, 32);
+        auto* quiet = new AppOutlinedButton("Handover", [] {}, row);
+        quiet->setGeometry(0, 40, 120, 32);
+        auto* solid = new AppSolidButton("Questionary", {}, row);
+        solid->setGeometry(0, 80, 120, 36);
+        auto* byWidget = new AppSolidButton("Consent", {}, row);
+        byWidget->setGeometry(0, 120, 120, 36);
+        row->show();
+        outlined->setEnabled(false);
+        quiet->setEnabled(false);
+        solid->setButtonEnabled(false);
+        byWidget->setEnabled(false);
+        EXPECT_TRUE(solid->isButtonDisabled());
+        EXPECT_FALSE(solid->isEnabled()) << "a disabled solid button takes no input";
+        EXPECT_TRUE(byWidget->isButtonDisabled());
+        EXPECT_EQ(quiet->borderColor(), t.border);
+        EXPECT_EQ(quiet->textColor(), t.mutedText);
+        EXPECT_EQ(byWidget->backgroundColor(), t.disabledFill);
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{outlined, quiet, solid, byWidget}) {
+            SCOPED_TRACE(button->text().toStdString());
+            const QImage disabled = button->grab().toImage();
+            button->setEnabled(true);
+            const QImage enabled = button->grab().toImage();
+            button->setEnabled(false);
+            EXPECT_NE(disabled, enabled) << "the disabled button looks the same as when enabled";
+            EXPECT_EQ(button->grab().toImage(), disabled);
+        }
+        solid->setButtonEnabled(true);
+        EXPECT_FALSE(solid->isButtonDisabled());
+        EXPECT_EQ(solid->backgroundColor(), solid->color());
+        delete row;
+    }
+    theme::apply(*qApp, before);
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+    qApp->setStyleSheet(sheetBefore);
+    QApplication::setPalette(paletteBefore);
+    QApplication::setFont(fontBefore);
 }
 
 TEST_F(ButtonsTest, OutlinedButtonRunsOncePerPause) {

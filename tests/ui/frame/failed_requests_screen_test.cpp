@@ -17,6 +17,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/screen_ports.h"
+#include "ui/common/app_loading.h"
 #include "ui/frame/failed_requests_screen.h"
 #include "ui/patient/create_profile_drawer.h"
 #include "ui/patient/patient_screens.h"
@@ -69,6 +70,7 @@ TEST_F(FailedRequestsScreenTest, ARegistrationQueuedOfflineIsListedOpenedResentA
     const QString id = QString::fromStdString(queued()[0]["id"].get<std::string>());
 
     mount();
+    EXPECT_FALSE(child("failedRequestsEmpty")) << "a queued request leaves no empty-state word";
     auto* heading = child<QLabel>("failedGroup_patientCreate");
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->text(), "Patient registrations");
@@ -106,9 +108,13 @@ TEST_F(FailedRequestsScreenTest, ARegistrationQueuedOfflineIsListedOpenedResentA
     ASSERT_FALSE(toasts.entries.empty());
     EXPECT_EQ(toasts.entries.back().kind, "success");
 
-    // Opened again, the screen shows nothing.
+    // Opened again, the screen holds no request and says so.
     mount();
     EXPECT_FALSE(child("failedGroup_patientCreate"));
+    auto* empty = child<AppNotfound>("failedRequestsEmpty");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->title(), "No request is waiting to be sent again");
 }
 
 TEST_F(FailedRequestsScreenTest, AStoredRegistrationLeavesTheQueueOnlyOnceTheServerAcceptedItFromTheForm) {

@@ -39,6 +39,7 @@
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
 #include "ui/common/app_dropdowns.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/modal_surface.h"
@@ -147,6 +148,25 @@ TEST_F(EnrolledPatientScreensTest, TheListSearchesPreventivePlansPagesAndSearche
         if (term["key"] == "name" && term["obj"] == "servicePackage" && term["value"] == "%үзлэг%") termSent = true;
     EXPECT_TRUE(termSent) << searched.dump();
     EXPECT_EQ(screen->provider().page(), 0);
+}
+
+// The program page has nothing to make a program with yet: it says so in the interface's language.
+TEST_F(EnrolledPatientScreensTest, TheCreateProgramPageSaysItIsNotAvailableYet) {
+    for (const char* language : {"en", "mn"}) {
+        SCOPED_TRACE(language);
+        Translator::instance().setLanguage(QString::fromLatin1(language));
+        CreateAppointmentPackageScreen page;
+        page.resize(1000, 700);
+        page.show();
+        his::test::settle();
+        auto* empty = page.findChild<AppNotfound*>(QStringLiteral("createProgramEmpty"));
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->title(), translate("Not_available"));
+        EXPECT_EQ(empty->title(), QString::fromLatin1(language) == QLatin1String("en") ? QStringLiteral("Not available yet")
+                                                                                         : Translator::instance().table(QStringLiteral("mn")).value(QStringLiteral("Not_available")));
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(EnrolledPatientScreensTest, RowsAreColouredByStatusAndADoubleClickOpensThePlansTab) {
