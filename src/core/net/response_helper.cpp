@@ -24,7 +24,9 @@ std::optional<std::string> ResponseMeta::bodyMessage() const {
 }
 
 std::optional<std::string> ResponseMeta::ownMessage() const {
-    if (!message || message->empty() || *message == crud_context::statusText(statusCode)) return std::nullopt;
+    if (!message || message->empty()) return std::nullopt;
+    // The status text stands in only when the body said nothing; a body may say the same words.
+    if (*message == crud_context::statusText(statusCode) && bodyMessage() != message) return std::nullopt;
     return message;
 }
 

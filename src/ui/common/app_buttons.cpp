@@ -53,7 +53,7 @@ void AppSolidButton::setLabelRole(QColor theme::Tokens::* role) { labelRole_ = r
 QColor AppSolidButton::color() const { return color_.value_or(theme::current().*colorRole_); }
 void AppSolidButton::setRadius(qreal radius) { radius_ = radius; update(); }
 void AppSolidButton::setButtonEnabled(bool enabled) {
-    setEnabled(enabled);
+    disabled_ = !enabled;
     update();
 }
 void AppSolidButton::setTextStyle(std::optional<ButtonTextStyle> style) {

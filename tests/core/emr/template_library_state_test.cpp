@@ -161,8 +161,8 @@ TEST_F(TemplateLibraryStateTest, AFailedSaveShowsTheServersMessageOrErrorAndNoth
     };
     const Case cases[] = {
         {"message", StubReply::json(R"({"message":"Name taken"})", 400), QStringLiteral("Name taken")},
-        // Without a message of its own the reply carries its status's text.
-        {"none", StubReply::json("{}", 500), QStringLiteral("Internal server error")},
+        // Without a message of its own the holder's text shows, never the status text.
+        {"none", StubReply::json("{}", 500), QStringLiteral("Error")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -177,9 +177,9 @@ TEST_F(LabBacteriaEntryStateTest, RefusedRequestsShowWhatTheServerSaidAndChangeN
         int status;
         QString shown;
     };
-    // The pipeline names a refusal without a message by its status.
+    // A refusal without a message of its own shows the holder's text, not its status text.
     const Case cases[] = {{R"({"message":"Panel is locked"})", 400, QStringLiteral("Panel is locked")},
-                          {"{}", 500, QStringLiteral("Internal server error")}};
+                          {"{}", 500, QStringLiteral("Failed")}};
     startWith(kLines);
     state->choosePanel(QStringLiteral("c1"));
     for (const Case& c : cases) {

@@ -175,8 +175,8 @@ TEST_F(OTSurgeryListProviderTest, CancelSendsTheReasonAndIdAndMirrorsCancelled) 
         QString shown;
     };
     for (const auto& c : {Case{R"({"message":"Already started"})", QStringLiteral("Already started")},
-                          // Without a message of its own the reply's status text is the message.
-                          Case{"{}", QStringLiteral("Bad request")}}) {
+                          // Without a message of its own the holder's text shows, never the status text.
+                          Case{"{}", QStringLiteral("Error")}}) {
         popups.shown.clear();
         stub->on("PUT", "/ot/surgery/cancel", StubReply::json(c.reply, 400));
         QCoro::waitFor(holder->cancelSurgery(listed("s2"), "NO_ROOM"));

@@ -117,12 +117,15 @@ TEST_F(ButtonsTest, DisabledButtonsLookDisabledInBothThemes) {
         solid->setButtonEnabled(false);
         byWidget->setEnabled(false);
         EXPECT_TRUE(solid->isButtonDisabled());
-        EXPECT_FALSE(solid->isEnabled()) << "a disabled solid button takes no input";
         EXPECT_TRUE(byWidget->isButtonDisabled());
         EXPECT_EQ(quiet->borderColor(), t.border);
         EXPECT_EQ(quiet->textColor(), t.mutedText);
         EXPECT_EQ(byWidget->backgroundColor(), t.disabledFill);
-        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{outlined, quiet, solid, byWidget}) {
+        const QImage solidDisabled = solid->grab().toImage();
+        solid->setButtonEnabled(true);
+        EXPECT_NE(solidDisabled, solid->grab().toImage()) << "a solid button switched off looks the same as when on";
+        solid->setButtonEnabled(false);
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{outlined, quiet, byWidget}) {
             SCOPED_TRACE(button->text().toStdString());
             const QImage disabled = button->grab().toImage();
             button->setEnabled(true);

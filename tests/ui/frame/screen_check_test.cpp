@@ -244,6 +244,8 @@ TEST(ScreenCheckTest, EachNewCheckIsSwitchable) {
     Frame frame;
     auto* title = new QLabel(QStringLiteral("/quick-appointment"));
     title->setObjectName(QStringLiteral("tabChipTitle"));
+    // The chip may be narrower than the title in a wider font (Manrope, once another test loads it).
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     frame.tabs()->layout()->addWidget(title);
     ScreenCheck off;
     setSwitchableChecks(off, {});

@@ -224,7 +224,7 @@ TEST_F(BedBookTest, TheBookTabShowsTheLatestBookingInTheListAndEveryBookingOnThe
     for (QWidget* card : calendar->bodyArea()->widget()->findChildren<QWidget*>(QStringLiteral("slotPatientCard")))
         xs[card->property("bookingId").toString()] = card->x() + 130;
     EXPECT_EQ(xs.size(), 2u);
-    EXPECT_EQ(xs["s2"], 130 + 70) << "47 hours after the window's start: one whole day";
+    EXPECT_EQ(xs["s2"], 130 + 2 * 70) << "47 hours after the window's start: two calendar days on";
     EXPECT_EQ(xs["s1"], 130 - 2 * 70) << "two whole days before the window: over the bed column";
 }
 

@@ -225,9 +225,9 @@ TEST_F(LabConfirmDetailDialogTest, RefusalsShowTheServersWordsAndKeepTheTicks) {
     ASSERT_TRUE(test::waitFor([&] { return popups.shown.size() == 4; }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
-    // A reply without a message of its own shows the pipeline's text for its status.
-    EXPECT_EQ(kinds(), (std::vector<std::string>{"error:Not your specimen", "error:Internal server error", "error:No phone",
-                                                 "error:Internal server error"}));
+    // A reply without a message of its own shows the dialog's own text, never its status text.
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"error:Not your specimen", "error:Failed", "error:No phone",
+                                                 "error:Failed_to_send_sms"}));
     EXPECT_EQ(stub->requestsTo("GET", kLines).size(), 1u) << "no reload after a refusal";
     EXPECT_TRUE(dialog->lineBox(0, 0)->isChecked());
 }
