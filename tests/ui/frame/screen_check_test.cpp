@@ -57,6 +57,13 @@ public:
         test::settleLayout(&window_);
         return checkShownScreen(&window_, check);
     }
+    // A one-cell table on the page, named `name`, showing `text`.
+    void addCell(const char* name, const QString& text) {
+        auto* table = new QTableWidget(1, 1);
+        table->setObjectName(QLatin1String(name));
+        table->setItem(0, 0, new QTableWidgetItem(text));
+        page_->layout()->addWidget(table);
+    }
 
 private:
     static QWidget* part(const char* name, QSize fixed) {
@@ -110,27 +117,18 @@ TEST(ScreenCheckTest, ASoundScreenPassesAndEachFaultBroughtBackIsNamed) {
          QStringLiteral("orders(QTableWidget): column \"Date of the order placed\" is 30 px wide and cuts the header")},
         {"a raw key in a cell",
          [](Frame& frame, ScreenCheck& check) {
-             auto* table = new QTableWidget(1, 1);
-             table->setObjectName(QStringLiteral("slots"));
-             table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Total_slot")));
-             frame.page()->layout()->addWidget(table);
+             frame.addCell("slots", QStringLiteral("Total_slot"));
              check.missedKeys.insert(QStringLiteral("Total_slot"));
          },
          QStringLiteral("the raw key \"Total_slot\" shows in a cell of slots(QTableWidget)")},
         {"an enum code in a cell",
          [](Frame& frame, ScreenCheck&) {
-             auto* table = new QTableWidget(1, 1);
-             table->setObjectName(QStringLiteral("bags"));
-             table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("WHOLE_BLOOD")));
-             frame.page()->layout()->addWidget(table);
+             frame.addCell("bags", QStringLiteral("WHOLE_BLOOD"));
          },
          QStringLiteral("the enum code \"WHOLE_BLOOD\" shows in a cell of bags(QTableWidget)")},
         {"a Cyrillic word the records do not hold in an English cell",
          [](Frame& frame, ScreenCheck&) {
-             auto* table = new QTableWidget(1, 1);
-             table->setObjectName(QStringLiteral("bags"));
-             table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Цусны уут")));
-             frame.page()->layout()->addWidget(table);
+             frame.addCell("bags", QStringLiteral("Цусны уут"));
          },
          QStringLiteral("\"Цусны уут\" in English in a cell of bags(QTableWidget)")},
         {"an English word in Mongolian",
