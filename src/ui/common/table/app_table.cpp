@@ -356,11 +356,12 @@ int AppTable::leastWidth(int section) const {
         return std::max(AppTableDelegate::contentWidth(column, QStringLiteral("00:00")), contentWidth(section));
     case EnumTableColumnType::datetime:
         return std::max(AppTableDelegate::contentWidth(column, QStringLiteral("0000-00-00 00:00")), contentWidth(section));
-    // A status word, in the interface language, is never cut either.
+    // A status word, in the interface language, is never cut either, nor a value shown by its
+    // label ("Male" / "Эрэгтэй").
     case EnumTableColumnType::status:
     case EnumTableColumnType::statusText:
     case EnumTableColumnType::category: return contentWidth(section);
-    default: return 0;
+    default: return column.labels.size() > 0 ? contentWidth(section) : 0;
     }
 }
 

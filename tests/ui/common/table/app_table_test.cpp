@@ -199,9 +199,11 @@ TEST_F(AppTableTest, AColumnGivenAWidthShowsItsDaysTimesAndStatusWordsWhole) {
     const struct {
         K type;
         const char* value;
+        bool labelled = false;  // shown by its label ("MALE" → "Male" / "Эрэгтэй")
     } cases[] = {
         {K::date, "2026-12-28T09:00:00"},  {K::datetime, "2026-12-28T09:00:00"}, {K::time, "2026-12-28T23:59:00"},
         {K::status, "FINISHED"},           {K::statusText, "CANCELLED"},          {K::category, "Emergency care"},
+        {K::string, "MALE", true},
     };
     setAssetRoot({});
     ASSERT_TRUE(UtilsLocalization::initLanguages());
@@ -212,6 +214,7 @@ TEST_F(AppTableTest, AColumnGivenAWidthShowsItsDaysTimesAndStatusWordsWhole) {
             SCOPED_TRACE(std::string(language) + " " + c.value);
             AppTableColumnMeta given = column("value", c.type);
             given.width = 50;
+            if (c.labelled) given.labels = genderMap();
             AppTableColumnMeta text = column("note");
             text.width = 50;
             meta = std::make_shared<AppTableMeta>();
