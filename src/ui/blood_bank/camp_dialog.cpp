@@ -58,7 +58,6 @@ CampDialog::CampDialog(QWidget* parent, SaveCamp onSave, DialogType mode, std::o
     save_ = solidAction("Save", ready, [self]() -> QCoro::Task<bool> { co_return self && self->provider_.save(); });
     save_->setObjectName(QStringLiteral("campSave"));
     if (mode == DialogType::view) {
-        save_->setButtonEnabled(false);
         save_->setEnabled(false);
     }
     setActionRow({clear_, save_});

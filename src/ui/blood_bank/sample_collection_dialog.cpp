@@ -77,7 +77,6 @@ SampleCollectionDialog::SampleCollectionDialog(QWidget* parent)
     clear_->setToolTip(translate("Not_available"));
     save_ = new AppSolidButton(translate("Save"), {}, body());
     save_->setObjectName(QStringLiteral("sampleCollectionSave"));
-    save_->setButtonEnabled(false);
     save_->setEnabled(false);
     save_->setToolTip(translate("Not_available"));
     setActionRow({clear_, save_});

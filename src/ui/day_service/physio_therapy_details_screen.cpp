@@ -86,7 +86,6 @@ PhysioTherapyVitalSignDialog::PhysioTherapyVitalSignDialog(QWidget* parent)
     // Nothing is printed yet.
     print_ = new AppSolidButton(translate("Print"), {});
     print_->setObjectName(QStringLiteral("physioVitalSignPrint"));
-    print_->setButtonEnabled(false);
     print_->setEnabled(false);
     print_->setToolTip(translate("Not_available"));
     setActions({print_});
@@ -250,7 +249,6 @@ QWidget* PhysioTherapyPatientDetailsScreen::buildDocuments(QWidget* parent) {
     // No questionnaire stands behind this yet.
     auto* questionary = new AppSolidButton(translate("Questionary"), {}, buttons);
     questionary->setObjectName(QStringLiteral("physioDetailsQuestionary"));
-    questionary->setButtonEnabled(false);
     questionary->setEnabled(false);
     questionary->setToolTip(translate("Not_available"));
     row->addWidget(questionary);

@@ -124,7 +124,6 @@ QCoro::Task<void> showUnsavedPopUp(QWidget* parent, QString title, QWidget* cont
     auto* popup = new CustomPopUp(parent, std::move(o));
     popup->setObjectName(name);
     if (auto* save = popup->findChild<QAbstractButton*>(QStringLiteral("popupSave"))) {
-        if (auto* solid = qobject_cast<AppSolidButton*>(save)) solid->setButtonEnabled(false);
         save->setEnabled(false);
         save->setToolTip(translate("Not_saved"));
     }
