@@ -154,19 +154,19 @@ TEST_F(EnrolledPatientScreensTest, TheListSearchesPreventivePlansPagesAndSearche
 TEST_F(EnrolledPatientScreensTest, TheCreateProgramPageSaysItIsNotAvailableYet) {
     for (const char* language : {"en", "mn"}) {
         SCOPED_TRACE(language);
-        Translator::instance().setLanguage(QString::fromLatin1(language));
-        CreateAppointmentPackageScreen page;
+        his::Translator::instance().setLanguage(QString::fromLatin1(language));
+        his::CreateAppointmentPackageScreen page;
         page.resize(1000, 700);
         page.show();
         his::test::settle();
-        auto* empty = page.findChild<AppNotfound*>(QStringLiteral("createProgramEmpty"));
+        auto* empty = page.findChild<his::AppNotfound*>(QStringLiteral("createProgramEmpty"));
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->isVisible());
-        EXPECT_EQ(empty->title(), translate("Not_available"));
+        EXPECT_EQ(empty->title(), his::translate("Not_available"));
         EXPECT_EQ(empty->title(), QString::fromLatin1(language) == QLatin1String("en") ? QStringLiteral("Not available yet")
-                                                                                         : Translator::instance().table(QStringLiteral("mn")).value(QStringLiteral("Not_available")));
+                                                                                         : his::Translator::instance().table(QStringLiteral("mn")).value(QStringLiteral("Not_available")));
     }
-    Translator::instance().setLanguage(QStringLiteral("en"));
+    his::Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(EnrolledPatientScreensTest, RowsAreColouredByStatusAndADoubleClickOpensThePlansTab) {
