@@ -6,6 +6,7 @@
 
 #include "core/base/notifier.h"
 #include "core/net/crud.h"
+#include "core/net/reply_message.h"
 #include "core/net/request_helper_factory.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/translator.h"
@@ -100,8 +101,7 @@ QCoro::Task<bool> FailedRequestProvider::retryRequest(std::string id) {
         HiveQorImpl::deleteFailedRequest(id);
         Notifier::success(translate("Request_successfully_sent"));
     } else {
-        const std::string message = reply.message.value_or("");
-        Notifier::error(message.empty() ? translate("Error") : QString::fromStdString(message),
+        Notifier::error(replyMessageOr(reply, translate("Error")),
                         HIS_LOCAL::texts(reply.validations()));
     }
     if (!ticket.holderAlive()) co_return reply.isSuccess;

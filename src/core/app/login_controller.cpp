@@ -17,6 +17,7 @@
 #include "core/base/notifier.h"
 #include "core/base/string_extensions.h"
 #include "core/directory/practitioner_bodies.h"
+#include "core/net/reply_message.h"
 #include "core/store/env.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
@@ -67,7 +68,7 @@ CreateLoginBody loginBodyOf(const std::string& username, const std::string& pass
 template <class Reply>
 QString loginRefusalText(const Reply& reply) {
     const bool unread = reply.statusCode >= 200 && reply.statusCode <= 299;
-    if (!unread && reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
+    if (const auto own = reply.ownMessage(); !unread && own) return QString::fromStdString(*own);
     if (reply.error && !reply.error->empty()) return QString::fromStdString(*reply.error);
     return translate("Error");
 }
@@ -309,8 +310,7 @@ QCoro::Task<std::optional<LoggedUserInfo>> LoginController::getInfo(LoadSlot::Ti
     auto reply = co_await AuthRepoImpl::instance().getInfo();
     if (!ticket) co_return std::nullopt;
     if (!reply.result) {
-        const bool hasMessage = reply.message && !reply.message->empty();
-        view_.showInfo(hasMessage ? QString::fromStdString(*reply.message) : translate("Error"));
+        view_.showInfo(replyMessageOr(reply, translate("Error")));
         co_return std::nullopt;
     }
     if (reply.isSuccess && reply.result->organization)

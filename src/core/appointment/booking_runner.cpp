@@ -10,6 +10,7 @@
 #include "core/appointment/booking_texts.h"
 #include "core/appointment/queue_repo.h"
 #include "core/base/string_extensions.h"
+#include "core/net/reply_message.h"
 #include "core/reception/visit_repo.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
@@ -29,13 +30,11 @@ QCoro::Task<ResponseHelper<std::string>> registerBooking(BookingBody body) {
 
 // Pay later shows the server's message alone, pay now after "Error: ".
 QString refusalText(BookingRunner::Mode mode, const ResponseMeta& reply) {
-    const QString message = QString::fromStdString(reply.message.value_or(std::string()));
+    const QString message = replyMessageOr(reply, translate("Error"));
     return mode == BookingRunner::Mode::payNow ? QString::fromUtf8(booking_texts::kErrorPrefix) + message : message;
 }
 
-QString invoiceRefusalText(const ResponseMeta& reply) {
-    return QString::fromStdString(reply.error.value_or(std::string()) + " " + reply.message.value_or(std::string()));
-}
+QString invoiceRefusalText(const ResponseMeta& reply) { return errorAndMessage(reply); }
 
 std::string billingTitle(const Patient& patient) {
     return (translate("Billing") + QStringLiteral(" (") + QString::fromStdString(patient.fullName()) + QStringLiteral(")"))

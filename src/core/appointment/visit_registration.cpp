@@ -17,7 +17,7 @@ ResponseHelper<std::string> registrationAnswer(const ResponseHelper<>& reply) {
     ResponseHelper<std::string> out;
     out.statusCode = 200;
     out.isSuccess = reply.isSuccess;
-    out.message = reply.message;
+    out.message = reply.ownMessage();
     out.result = registeredVisitId(reply.body);
     return out;
 }

@@ -15,6 +15,7 @@
 #include "core/billing/payment_order_provider.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/practitioner_repo.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_records.h"
 #include "core/orders/emd_repo.h"
 #include "core/store/injector.h"
@@ -168,8 +169,7 @@ QString CloseEmdService::refusal(const ResponseMeta& reply) {
         if (description != answer.end() && description->is_string() && !description->get<std::string>().empty())
             return QString::fromStdString(description->get<std::string>());
     }
-    if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
-    return QStringLiteral("Error");
+    return replyMessageOr(reply, QStringLiteral("Error"));
 }
 
 } // namespace his

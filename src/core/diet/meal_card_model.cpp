@@ -10,6 +10,7 @@
 #include "core/diet/diet_repo.h"
 #include "core/diet/meal_key.h"
 #include "core/net/guarded_reply.h"
+#include "core/net/reply_message.h"
 
 namespace his {
 
@@ -161,8 +162,7 @@ QCoro::Task<bool> MealEntryForm::save(std::string mealKey) {
         const ResponseHelper<FoodCalendarItem> reply = co_await guardedReply(DietRepoImpl::updateFoodItems(body));
         if (!self) co_return false;
         if (!reply.isSuccess || !reply.result) {
-            const std::string message = reply.message.value_or("");
-            failure = message.empty() ? QStringLiteral("Failed") : QString::fromStdString(message);
+            failure = replyMessageOr(reply, QStringLiteral("Failed"));
             break;
         }
         stored_.insert(*body.itemId);

@@ -9,6 +9,7 @@
 #include "core/app/ui_ports.h"
 #include "core/emergency/emergency_patient_list_provider.h"
 #include "core/emergency/emergency_repo.h"
+#include "core/net/reply_message.h"
 
 namespace his {
 
@@ -76,7 +77,7 @@ QCoro::Task<bool> EmergencyTriageHistoryTabProvider::discharge(EmergencyPatientL
     const auto reply = co_await EmergencyRepoImpl::instance().closeCase(case_.id.value_or(""));
     if (!self) co_return false;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(QString::fromStdString(reply.bodyMessage().value_or(reply.message.value_or(""))));
+        co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
         co_return false;
     }
     (void)Ports::popup().success(QStringLiteral("Successfully_discharge"));

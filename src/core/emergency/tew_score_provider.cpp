@@ -9,6 +9,7 @@
 #include "core/base/json_parse.h"
 #include "core/emergency/emergency_bodies.h"
 #include "core/emergency/emergency_repo.h"
+#include "core/net/reply_message.h"
 #include "core/store/asset_root.h"
 
 namespace his {
@@ -122,8 +123,7 @@ QCoro::Task<std::optional<EmergencyTriageQueue>> TewScoreProvider::updatePatient
     saving_ = false;
     emit changed();
     if (reply.isSuccess && reply.result) co_return std::move(reply.result);
-    const std::string message = reply.bodyMessage().value_or(reply.message.value_or(std::string()));
-    co_await Ports::popup().error(QString::fromStdString(message));
+    co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
     co_return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "core/base/notifier.h"
 #include "core/emr/encounter_repo.h"
 #include "core/net/pms_api.h"
+#include "core/net/reply_message.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 #include "core/templates/report_repo.h"
@@ -42,7 +43,7 @@ TemplateResultSearch resultSearch(const std::string& archetypeId, const std::str
 }
 
 std::string serverMessage(const ResponseHelper<>& reply) {
-    return reply.message && !reply.message->empty() ? *reply.message : translate("Error").toStdString();
+    return replyMessageOr(reply, translate("Error")).toStdString();
 }
 
 // A chosen option as the form stores it.

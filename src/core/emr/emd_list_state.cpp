@@ -7,6 +7,7 @@
 #include "core/base/clock.h"
 #include "core/base/notifier.h"
 #include "core/directory/practitioner.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_bodies.h"
 #include "core/orders/emd_repo.h"
 #include "core/store/translator.h"
@@ -69,13 +70,6 @@ std::optional<std::string> isoOf(const std::optional<DateTime>& date) {
 
 std::string lastNameOf(const Patient& p) { return filled(p.lastName) ? *p.lastName : p.firstLastName.value_or(""); }
 std::string firstNameOf(const Patient& p) { return filled(p.firstName) ? *p.firstName : p.firstFirstName.value_or(""); }
-
-// The reply's message, else the translation of the key.
-QString messageOr(const ResponseMeta& reply, const char* key) {
-    const std::string message = reply.message.value_or("");
-    if (message.empty()) return QString::fromLatin1(key);
-    return QString::fromStdString(message);
-}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -367,7 +361,7 @@ QCoro::Task<void> EmdListDialogState::closeWith(ResponseHelper<EmdList> reply) {
         emit finished(*reply.result);
         co_return;
     }
-    const QString message = HIS_LOCAL::messageOr(reply, "Error");
+    const QString message = replyMessageOr(reply, QStringLiteral("Error"));
     co_await Ports::popup().error(message);
 }
 

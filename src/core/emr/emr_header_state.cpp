@@ -88,7 +88,7 @@ QCoro::Task<bool> EmrHeaderState::sendVisitChange(LoadSlot::Ticket ticket, std::
             record_->setVisit(std::move(*reply.result));
             co_return true;
         }
-        failure = HIS_LOCAL::failureText(reply.message);
+        failure = HIS_LOCAL::failureText(reply.ownMessage());
     } catch (const std::exception& e) {
         diag::print(std::string("Record header: visit not changed: ") + e.what());
         failure = QStringLiteral("Error");

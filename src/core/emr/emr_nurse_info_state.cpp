@@ -76,7 +76,7 @@ QCoro::Task<bool> EmrNurseInfoState::saveNurse() {
             emit changed();
             co_return true;
         }
-        if (reply.message && !reply.message->empty()) failure = QString::fromStdString(*reply.message);
+        if (const auto own = reply.ownMessage()) failure = QString::fromStdString(*own);
     } catch (const std::exception& e) {
         diag::print(std::string("Record header: nurse not saved: ") + e.what());
     }

@@ -489,7 +489,7 @@ QCoro::Task<void> EmrProvider::sendEpisode(QObject* screen) {
             Notifier::success(translate("Successfully"));
             co_return;
         }
-        message = reply.message;
+        message = reply.ownMessage();
     } catch (const std::exception& e) {
         HIS_LOCAL::logFailure("episode not sent", e);
     }

@@ -10,6 +10,7 @@
 #include "core/directory/practitioner.h"
 #include "core/emr/emr_provider.h"
 #include "core/emr/encounter_repo.h"
+#include "core/net/reply_message.h"
 #include "core/reception/visit_repo.h"
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
@@ -17,15 +18,10 @@
 namespace his {
 namespace episode_detail {
 
-QString messageOr(const ResponseMeta& reply, const char* key) {
-    const std::string message = reply.message.value_or("");
-    return message.empty() ? QString::fromLatin1(key) : QString::fromStdString(message);
-}
-
 // A failed page shows the error popup; the table keeps what it had (none at first).
 QCoro::Task<TablePageReply> reportFailure(TablePageSource source, BaseFilter filter) {
     TablePageReply reply = co_await source(std::move(filter));
-    if (!reply.isSuccess) (void)Ports::popup().error(messageOr(reply, "Error"));
+    if (!reply.isSuccess) (void)Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
     co_return reply;
 }
 
@@ -148,7 +144,7 @@ QCoro::Task<void> EpisodeCreateState::create(FormValues values) {
     auto reply = co_await EncounterRepoImpl::instance().createEpisode(*body);
     if (!ticket) co_return;
     if (!reply.isSuccess || !reply.result) {
-        co_await Ports::popup().error(episode_detail::messageOr(reply, "Error"));
+        co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
         co_return;
     }
     // The dialog closes (and this state goes with it) before the popup shows.
@@ -220,7 +216,7 @@ QCoro::Task<void> EpisodeListState::updateEncounterEpisode() {
     const auto reply = co_await EncounterRepoImpl::instance().updateEpisode(episodeId, body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(episode_detail::messageOr(reply, "Error"));
+        co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
         co_return;
     }
     emit changed();

@@ -13,6 +13,7 @@
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/emr/encounter_repo.h"
+#include "core/net/reply_message.h"
 #include "core/templates/template_bodies.h"
 
 namespace his {
@@ -185,8 +186,7 @@ QCoro::Task<void> OpenEhrQueryBuilderProvider::run(std::string query, int page) 
     if (!reply.isSuccess || !reply.result) {
         ++tableKey_;
         emit changed();
-        const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                         : QStringLiteral("Error");
+        const QString message = replyMessageOr(reply, QStringLiteral("Error"));
         co_await Ports::popup().error(message);
         co_return;
     }

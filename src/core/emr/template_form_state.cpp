@@ -23,6 +23,7 @@
 #include "core/emr/encounter_repo.h"
 #include "core/emr/record_templates_state.h"
 #include "core/net/pms_api.h"
+#include "core/net/reply_message.h"
 #include "core/store/clinical_vocabularies.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
@@ -140,7 +141,7 @@ std::string serverMessage(const ResponseHelper<>& reply) {
         const auto it = body.find("message");
         if (it != body.end() && it->is_string()) return it->get<std::string>();
     }
-    return reply.message.value_or(reply.error.value_or(""));
+    return reply.ownMessage().value_or(reply.error.value_or(""));
 }
 
 PickedFile fileAt(const QString& path) {
@@ -624,9 +625,7 @@ QCoro::Task<void> FormTemplateDialogProvider::save() {
                 if (!ticket) co_return;
                 Notifier::success(translate("Successfully"));
             } else {
-                const std::string message = reply.message && !reply.message->empty()
-                                                ? *reply.message
-                                                : translate("Error").toStdString();
+                const std::string message = replyMessageOr(reply, translate("Error")).toStdString();
                 co_await errorHandling(message);
                 if (!ticket) co_return;
             }

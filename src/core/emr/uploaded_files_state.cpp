@@ -11,6 +11,7 @@
 #include "core/base/notifier.h"
 #include "core/emr/emr_provider.h"
 #include "core/emr/record_files.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -90,8 +91,7 @@ QCoro::Task<bool> UploadedFilesState::uploadFile(PickedFile file) {
     uploading_ = false;
     if (!reply.isSuccess) {
         emit changed();
-        QString message = QString::fromStdString(reply.message.value_or(""));
-        if (message.isEmpty()) message = QStringLiteral("Error");
+        const QString message = replyMessageOr(reply, QStringLiteral("Error"));
         co_await Ports::popup().error(message);
         co_return false;
     }

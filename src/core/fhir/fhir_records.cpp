@@ -100,7 +100,7 @@ std::optional<std::string> fhirOutcomeMessage(const ResponseMeta& reply) {
 
 std::optional<std::string> fhirErrorMessage(const ResponseMeta& reply) {
     if (auto outcome = fhirOutcomeMessage(reply)) return outcome;
-    return reply.message;
+    return reply.ownMessage();
 }
 
 } // namespace his

@@ -7,6 +7,7 @@
 #include "core/lab/lab_bodies.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/lab_repo.h"
+#include "core/net/reply_message.h"
 
 namespace his {
 
@@ -16,7 +17,7 @@ template <class T> QCoro::Task<LabCatalogueOutcome> outcomeOf(QCoro::Task<Respon
     const ResponseHelper<T> reply = co_await std::move(task);
     LabCatalogueOutcome out;
     out.success = reply.isSuccess;
-    out.message = QString::fromStdString(reply.message.value_or(""));
+    out.message = replyMessageOr(reply, QString());
     co_return out;
 }
 

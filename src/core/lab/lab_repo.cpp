@@ -12,6 +12,8 @@
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
 #include "core/net/ids_map.h"
+#include "core/net/reply_message.h"
+#include "core/store/translator.h"
 
 namespace his {
 // Named rather than anonymous: coroutine frames hold these types.
@@ -155,7 +157,7 @@ QCoro::Task<std::vector<LabAnalyze>> LabRepoImpl::paramsBulkUpdate(Json map) {
     diag::print("paramsBulkUpdate: " + textForm(map));
     const auto reply = co_await send(LabEndpoints::paramsBulkUpdate(map));
     if (!reply.isSuccess) {
-        Notifier::error(QString::fromStdString(reply.message.value_or("")));
+        Notifier::error(replyMessageOr(reply, translate("Error")));
         co_return std::vector<LabAnalyze>();
     }
     co_return bareList<LabAnalyze>(reply.body);

@@ -177,7 +177,7 @@ QCoro::Task<void> TestResultsHolder::load() {
     matrix_ = LabResultMatrix();
     loading_ = false;
     emit changed();
-    co_await Ports::popup().error(HIS_LOCAL::failureText(reply.message));
+    co_await Ports::popup().error(HIS_LOCAL::failureText(reply.ownMessage()));
 }
 
 void TestResultsHolder::selectType(std::optional<std::string> typeId) {

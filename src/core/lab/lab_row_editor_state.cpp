@@ -7,6 +7,7 @@
 #include "core/base/json_text.h"
 #include "core/base/notifier.h"
 #include "core/lab/lab_repo.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -233,8 +234,7 @@ QCoro::Task<bool> LabRowEditorState::save() {
     if (!ticket) co_return reply.isSuccess;
     saving_ = false;
     if (!reply.isSuccess) {
-        const std::string message = reply.message.value_or("");
-        Notifier::error(message.empty() ? translate("Failed") : QString::fromStdString(message));
+        Notifier::error(replyMessageOr(reply, translate("Failed")));
         emit changed();
         co_return false;
     }

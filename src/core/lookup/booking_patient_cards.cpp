@@ -13,6 +13,7 @@
 #include "core/emr/encounter_repo.h"
 #include "core/lookup/patient_card_holder.h"
 #include "core/lookup/visit_lookups.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_records.h"
 #include "core/orders/emd_repo.h"
 #include "core/patient/patient_repo.h"
@@ -62,9 +63,7 @@ bool sameSlot(const std::optional<AppointmentSlot>& a, const std::optional<Appoi
     return a->id == b->id && a->startDateTime == b->startDateTime && a->endDateTime == b->endDateTime;
 }
 
-QString errorText(const std::optional<std::string>& message) {
-    return QString::fromStdString(message.value_or(std::string()));
-}
+QString errorText(const ResponseMeta& reply) { return replyMessageOr(reply, QStringLiteral("Error")); }
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -213,7 +212,7 @@ QCoro::Task<void> EmdInfoState::load(std::string nationalityId) {
         noOpenService_ = none;
         info_ = std::move(text);
     } else {
-        const QString message = HIS_LOCAL::errorText(reply.message);
+        const QString message = HIS_LOCAL::errorText(reply);
         (void)Ports::popup().error(message);
     }
     loading_ = false;
@@ -246,7 +245,7 @@ QCoro::Task<void> InsuranceInfoState::load(std::string nationalityId) {
         // The body is the text "true" or "false"; anything else is not insured.
         hasInsurance_ = reply.body == std::optional<std::string>("true");
     } else {
-        const QString message = HIS_LOCAL::errorText(reply.message);
+        const QString message = HIS_LOCAL::errorText(reply);
         (void)Ports::popup().error(message);
     }
     if (onResult_) onResult_(hasInsurance_);

@@ -173,7 +173,7 @@ bool OpdWorkListController::setRowStatus(const std::string& id, const std::strin
 void OpdWorkListController::finishCall(const ResponseMeta& reply, const std::string& id, const std::string& status,
                                        const char* doneKey) {
     if (!reply.isSuccess) {
-        Notifier::error(HIS_LOCAL::messageOrError(reply.message));
+        Notifier::error(HIS_LOCAL::messageOrError(reply.ownMessage()));
         return;
     }
     if (setRowStatus(id, status)) raiseTableRevision();

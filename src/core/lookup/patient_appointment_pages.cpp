@@ -39,7 +39,7 @@ QCoro::Task<PatientAppointmentPages::Outcome> PatientAppointmentPages::searchPag
         totalPage_ = reply.result->totalPage;
         total_ = reply.result->totalCount;
     } else {
-        outcome.message = reply.message.value_or(std::string());
+        outcome.message = reply.ownMessage().value_or(std::string());
     }
     loading_ = false;
     emit changed();

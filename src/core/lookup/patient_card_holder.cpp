@@ -130,7 +130,7 @@ QCoro::Task<bool> PatientCardHolder::saveBloodGroup(std::string code) {
     const auto reply = co_await PatientRepoImpl::instance().updatePatient(patientId, HIS_LOCAL::bloodGroupBody(code));
     if (!ticket) co_return false;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(HIS_LOCAL::failureText(reply.message));
+        co_await Ports::popup().error(HIS_LOCAL::failureText(reply.ownMessage()));
         co_return false;
     }
     if (patient_ && patient_->id == patientId) {

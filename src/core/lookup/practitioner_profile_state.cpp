@@ -14,6 +14,7 @@
 #include "core/base/notifier.h"
 #include "core/directory/practitioner_bodies.h"
 #include "core/directory/practitioner_repo.h"
+#include "core/net/reply_message.h"
 #include "core/pharmacy/pharmacy_repo.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
@@ -152,7 +153,7 @@ QCoro::Task<void> PractitionerProfileState::deletePrescriptionPackage(std::strin
     if (!self) co_return;
     if (!reply.isSuccess) {
         // The server decides who may delete; its refusal is shown.
-        if (reply.message && !reply.message->empty()) Notifier::error(QString::fromStdString(*reply.message));
+        if (const auto own = reply.ownMessage()) Notifier::error(QString::fromStdString(*own));
         co_return;
     }
     Notifier::success(translate("Successfully"));
@@ -167,7 +168,7 @@ QCoro::Task<void> PractitionerProfileState::uploadSignature(std::optional<Picked
         const ResponseHelper<std::string> uploaded = co_await uploadPicture(std::move(*file));
         if (!ticket) co_return;
         if (!uploaded.isSuccess || !uploaded.result) {
-            const QString message = QString::fromStdString(uploaded.message.value_or(std::string()));
+            const QString message = replyMessageOr(uploaded, QStringLiteral("Error"));
             co_await Ports::popup().error(message);
             co_return;
         }

@@ -21,6 +21,7 @@
 #include "core/erp/account_repo.h"
 #include "core/erp/odoo_repo.h"
 #include "core/erp/sale_repo.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_repo.h"
 #include "core/reception/reception_endpoints.h"
 #include "core/store/translator.h"
@@ -30,8 +31,7 @@ namespace reception_detail {
 
 // The server's message of a failed read, else "Error".
 QString failureText(const ResponseMeta& reply) {
-    if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
-    return translate("Error");
+    return replyMessageOr(reply, translate("Error"));
 }
 
 // A row of the grid made from a reward or down-payment line of the order.
@@ -373,8 +373,7 @@ QCoro::Task<void> ReceptionDetailProvider::payDirect() {
     }
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        const QString text =
-            QString::fromStdString(reply.error.value_or(std::string()) + " " + reply.message.value_or(std::string()));
+        const QString text = errorAndMessage(reply);
         co_await Ports::popup().error(text);
         co_return;
     }

@@ -11,6 +11,7 @@
 #include "core/appointment/appointment_repo.h"
 #include "core/appointment/booking_runner.h"
 #include "core/base/string_extensions.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -85,7 +86,7 @@ QCoro::Task<void> ReceptionVisitCreateProvider::pay(std::string visitId, Patient
     }
     isLoading_ = false;
     emit changed();
-    const QString message = QString::fromStdString(reply.message.value_or(std::string()));
+    const QString message = replyMessageOr(reply, QStringLiteral("Error"));
     co_await Ports::popup().error(message);
 }
 

@@ -16,6 +16,7 @@
 #include "core/lab/lab_records.h"
 #include "core/lab/lab_repo.h"
 #include "core/net/endpoint.h"
+#include "core/net/reply_message.h"
 #include "core/nursing/nursing_records.h"
 #include "core/nursing/nursing_repo.h"
 #include "core/radiology/radiology_records.h"
@@ -44,8 +45,7 @@ Json drawerArguments(const Appointment& appointment) {
 }
 
 QString cancelFailure(const ResponseMeta& reply) {
-    if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
-    return QStringLiteral("Failed to cancel appointment");
+    return replyMessageOr(reply, QStringLiteral("Failed to cancel appointment"));
 }
 
 } // namespace HIS_LOCAL

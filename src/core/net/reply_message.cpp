@@ -10,4 +10,12 @@ QString writeFailureText(const ResponseMeta& reply, const QString& fallback) {
     return replyMessageOr(reply, fallback);
 }
 
+QString errorAndMessage(const ResponseMeta& reply) {
+    const QString text = QStringLiteral("%1 %2")
+                             .arg(QString::fromStdString(reply.error.value_or(std::string())),
+                                  QString::fromStdString(reply.ownMessage().value_or(std::string())))
+                             .trimmed();
+    return text.isEmpty() ? translate("Error") : text;
+}
+
 } // namespace his

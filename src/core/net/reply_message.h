@@ -22,6 +22,10 @@ inline QString replyMessageOr(const ResponseMeta& reply, const QString& fallback
     return messageOr(reply.ownMessage(), fallback);
 }
 
+// A refusal as "<error> <message>" from the reply's error text and its own message; "Error" when
+// it has neither.
+QString errorAndMessage(const ResponseMeta& reply);
+
 // What a failed write tells the user: that it was kept for a resend when the workstation was
 // offline, else the server's message or `fallback`.
 QString writeFailureText(const ResponseMeta& reply, const QString& fallback = {});

@@ -137,7 +137,7 @@ QCoro::Task<void> NurseDutyRosterProvider::searchOrganization() {
     }
     if (!ticket) co_return;
     if (!found.isSuccess || !found.result) {
-        failLoad(found.message);
+        failLoad(found.ownMessage());
         co_return;
     }
     departments_.clear();

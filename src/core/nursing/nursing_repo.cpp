@@ -23,7 +23,7 @@ std::vector<CarePlan> carePlansOf(const std::optional<std::string>& replyText) {
 ResponseHelper<std::vector<CarePlan>> carePlansAnswer(const ResponseHelper<>& reply) {
     ResponseHelper<std::vector<CarePlan>> out;
     out.statusCode = 200;
-    out.message = reply.message;
+    out.message = reply.ownMessage();
     out.validation = reply.validation;
     out.result.emplace();
     if (!reply.isSuccess) return out;

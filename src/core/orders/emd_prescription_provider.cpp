@@ -1,4 +1,5 @@
 #include "core/base/json_parse.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_prescription_provider.h"
 
 #include <algorithm>
@@ -300,8 +301,7 @@ QCoro::Task<bool> EmdPrescriptionCreateProvider::save() {
         co_await Ports::popup().success(QStringLiteral("Successfully_saved"));
         co_return true;
     }
-    const std::string message = reply.message.value_or("");
-    const QString shown = message.empty() ? QStringLiteral("Failed") : QString::fromStdString(message);
+    const QString shown = replyMessageOr(reply, QStringLiteral("Failed"));
     co_await showError(shown);
     co_return false;
 }

@@ -7,6 +7,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/net/reply_lists.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_bodies.h"
 #include "core/orders/emd_popups.h"
 #include "core/orders/emd_records.h"
@@ -64,13 +65,13 @@ QString firstOr(std::initializer_list<std::string> texts, const char* key) {
 }
 
 QString failureText(const Json& reply, const ResponseMeta& meta) {
-    return firstOr({textAt(reply, "description"), meta.message.value_or("")}, "Error");
+    return firstOr({textAt(reply, "description"), meta.ownMessage().value_or("")}, "Error");
 }
 
 QString canceledText(const Json& reply) { return firstOr({textAt(reply, "description")}, "Emd_service_canceled"); }
 
 // The response's message, else the translation of the key.
-QString messageOr(const ResponseMeta& meta, const char* key) { return firstOr({meta.message.value_or("")}, key); }
+QString messageOr(const ResponseMeta& meta, const char* key) { return firstOr({meta.ownMessage().value_or("")}, key); }
 
 CreateBodyHicsCost hicsCostOf(const DrgDiagnose& drg) {
     CreateBodyHicsCost body;

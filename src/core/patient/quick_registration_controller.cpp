@@ -4,6 +4,7 @@
 
 #include "core/base/base_filter.h"
 #include "core/base/delay_timer.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
@@ -137,7 +138,7 @@ QCoro::Task<void> QuickRegistrationController::getInfoFromRegister() {
         co_return;
     }
     if (number.size() >= HIS_LOCAL::kFullRegisterNumber)
-        co_await view_.showError(QString::fromStdString(reply.message.value_or(std::string())));
+        co_await view_.showError(replyMessageOr(reply, translate("Error")));
 }
 
 QCoro::Task<void> QuickRegistrationController::onSubmit() {

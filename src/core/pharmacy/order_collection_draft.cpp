@@ -7,6 +7,7 @@
 #include "core/base/clock.h"
 #include "core/base/notifier.h"
 #include "core/billing/desk_amounts.h"
+#include "core/net/reply_message.h"
 #include "core/pharmacy/entity_names.h"
 #include "core/net/pms_api.h"
 #include "core/pharmacy/pharmacy_repo.h"
@@ -20,7 +21,7 @@ namespace HIS_LOCAL {
 
 std::string localIso(const DateTime& date) { return date.toLocal().toIsoString(); }
 
-QString serverMessage(const ResponseMeta& reply) { return QString::fromStdString(reply.message.value_or("")); }
+QString serverMessage(const ResponseMeta& reply) { return replyMessageOr(reply, translate("Error")); }
 
 } // namespace HIS_LOCAL
 } // namespace

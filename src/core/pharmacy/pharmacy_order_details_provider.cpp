@@ -5,9 +5,11 @@
 
 #include "core/base/notifier.h"
 #include "core/base/record.h"
+#include "core/net/reply_message.h"
 #include "core/pharmacy/entity_names.h"
 #include "core/net/pms_api.h"
 #include "core/pharmacy/pharmacy_repo.h"
+#include "core/store/translator.h"
 
 namespace his {
 
@@ -134,7 +136,7 @@ QCoro::Task<void> PharmacyOrderDetailsProvider::runNextStep() {
         collection_ = std::move(*reply.result);
         ++tableVersion_;
     } else {
-        Notifier::error(QString::fromStdString(reply.message.value_or("")));
+        Notifier::error(replyMessageOr(reply, translate("Error")));
     }
     emit changed();
 }

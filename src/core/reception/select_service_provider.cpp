@@ -387,7 +387,7 @@ QCoro::Task<void> SelectServiceProvider::save() {
         const auto reply = co_await PaymentOrderRepo().orderDetailMany(*body);
         if (!ticket) co_return;
         if (!reply.isSuccess) {
-            std::optional<std::string> message = reply.message;
+            std::optional<std::string> message = reply.ownMessage();
             co_await onError(std::move(message), QStringList());
             co_return;
         }
@@ -404,7 +404,7 @@ QCoro::Task<void> SelectServiceProvider::save() {
             QStringList messages;
             for (const std::string& m : reply.validations()) messages << QString::fromStdString(m);
             std::optional<std::string> message;
-            if (!reply.isSuccess) message = reply.message;
+            if (!reply.isSuccess) message = reply.ownMessage();
             co_await onError(std::move(message), std::move(messages));
             co_return;
         }

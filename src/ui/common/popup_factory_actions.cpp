@@ -4,6 +4,7 @@
 #include "core/app/context_extensions.h"
 #include "core/app/outpatient_record_tab.h"
 #include "core/app/url_opener.h"
+#include "core/net/reply_message.h"
 #include "core/net/response_helper.h"
 #include "core/store/translator.h"
 #include "ui/common/pop_ups.h"
@@ -11,8 +12,7 @@
 namespace his::PopupFactory {
 
 QString failureText(const ResponseMeta& reply, const char* fallbackKey) {
-    if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
-    return translate(fallbackKey);
+    return replyMessageOr(reply, translate(fallbackKey));
 }
 
 void showAppointmentOrderHistory(QWidget* parent, std::string patientId, std::optional<Json> row) {

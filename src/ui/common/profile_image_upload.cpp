@@ -11,6 +11,8 @@
 
 #include "core/app/profile_menu_provider.h"
 #include "core/base/log.h"
+#include "core/net/reply_message.h"
+#include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/camera/take_picture_dialog.h"
@@ -155,7 +157,7 @@ QCoro::Task<void> ProfileImageUpload::upload(PickedFile file) {
         if (options_.onUploaded) options_.onUploaded(*reply.result);
         co_return;
     }
-    (void)PopupFactory::showError(this, QString::fromStdString(reply.message.value_or("")));
+    (void)PopupFactory::showError(this, replyMessageOr(reply, translate("Error")));
 }
 
 } // namespace his

@@ -49,7 +49,7 @@ AppTable* nurseListTable(QVBoxLayout* column, QWidget* screen, std::shared_ptr<A
 }
 
 QCoro::Task<void> finishNursingFormSave(QPointer<ModalSurface> shown, QPointer<QWidget> form, bool success,
-                                        std::string message) {
+                                        QString failure) {
     if (!shown || !form) co_return;
     if (success) {
         QWidget* over = shown->parentWidget();
@@ -58,7 +58,7 @@ QCoro::Task<void> finishNursingFormSave(QPointer<ModalSurface> shown, QPointer<Q
         co_await PopupFactory::showSuccess(over, done);
         co_return;
     }
-    co_await PopupFactory::showError(form, QString::fromStdString(message));
+    co_await PopupFactory::showError(form, failure);
 }
 
 } // namespace his

@@ -29,9 +29,9 @@ AppTable* nurseListTable(QVBoxLayout* column, QWidget* screen, std::shared_ptr<A
                          const char* cardName, const char* tableName);
 
 // How a nursing form's Save ends once its request has answered: on success its dialog closes with
-// true and "Success" shows over what the dialog covered; otherwise the server's message shows over
-// the form, which stays open. Nothing shows when the dialog or the form is gone.
+// true and "Success" shows over what the dialog covered; otherwise `failure` (the server's message,
+// else a fallback) shows over the form, which stays open. Nothing shows when the dialog or the form is gone.
 QCoro::Task<void> finishNursingFormSave(QPointer<ModalSurface> shown, QPointer<QWidget> form, bool success,
-                                        std::string message);
+                                        QString failure);
 
 } // namespace his

@@ -11,6 +11,7 @@
 #include "core/base/json.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/service.h"
+#include "core/net/reply_message.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
@@ -358,7 +359,7 @@ QCoro::Task<void> PharmacyOrderTable::deleteOrder(StockPicking picking) {
         Toast::success(translate("Order deleted successfully"));
         co_return;
     }
-    const QString message = QString::fromStdString(reply.message.value_or(""));
+    const QString message = replyMessageOr(reply, translate("Error"));
     co_await PopupFactory::showError(self, message);
 }
 
@@ -404,7 +405,7 @@ QCoro::Task<void> ActivityStatusChip::choose(std::string status) {
         co_await PopupFactory::showSuccess(over, done);
         co_return;
     }
-    const QString message = QString::fromStdString(reply.message.value_or(""));
+    const QString message = replyMessageOr(reply, translate("Error"));
     co_await PopupFactory::showError(over, message);
 }
 

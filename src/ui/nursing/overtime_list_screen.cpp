@@ -14,6 +14,7 @@
 #include "core/directory/practitioner.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/net/guarded_reply.h"
+#include "core/net/reply_message.h"
 #include "core/net/response_helper.h"
 #include "core/nursing/nursing_repo.h"
 #include "core/store/translator.h"
@@ -126,7 +127,7 @@ QCoro::Task<void> AddOverTimeForm::save(ModalSurface& dialog) {
     }
     const CreateBodyNursingOvertime body = state_.body();
     const ResponseHelper<NursingOvertime> sent = co_await guardedReply(NursingRepoImpl::createNursingOvertime(body));
-    co_await finishNursingFormSave(shown, self.data(), sent.isSuccess, sent.message.value_or(std::string()));
+    co_await finishNursingFormSave(shown, self.data(), sent.isSuccess, replyMessageOr(sent, translate("Error")));
 }
 
 AddOverTime::AddOverTime(QWidget* parent) : CustomPopUp(parent, HIS_LOCAL::overtimeOptions(new AddOverTimeForm(parent))) {

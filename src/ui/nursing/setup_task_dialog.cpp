@@ -5,6 +5,7 @@
 
 #include "core/appointment/choice_values.h"
 #include "core/lookup/autocomplete_sources.h"
+#include "core/net/reply_message.h"
 #include "core/net/response_helper.h"
 #include "core/nursing/nursing_repo.h"
 #include "core/store/translator.h"
@@ -104,7 +105,7 @@ QCoro::Task<void> SetupTaskForm::save(ModalSurface& dialog) {
     }
     const NursingTask task = state_.task();
     const ResponseHelper<NursingTask> sent = co_await NursingRepoImpl::instance().createNursingTask(task);
-    co_await finishNursingFormSave(shown, self.data(), sent.isSuccess, sent.message.value_or(std::string()));
+    co_await finishNursingFormSave(shown, self.data(), sent.isSuccess, replyMessageOr(sent, translate("Error")));
 }
 
 SetupTask::SetupTask(QWidget* parent) : CustomPopUp(parent, HIS_LOCAL::popupOptions(new SetupTaskForm(parent))) {

@@ -15,6 +15,7 @@
 #include "core/directory/practitioner.h"
 #include "core/erp/stock_repo.h"
 #include "core/lookup/autocomplete_sources.h"
+#include "core/net/reply_message.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -185,7 +186,7 @@ QCoro::Task<void> AddPharmacyOrder::save() {
         leave(QVariant(true));
         co_return;
     }
-    const QString message = QString::fromStdString(reply.message.value_or(""));
+    const QString message = replyMessageOr(reply, translate("Error"));
     co_await PopupFactory::showError(self, message);
 }
 
@@ -307,7 +308,7 @@ QCoro::Task<void> RegisterProductDispenseDialog::registerProductDispense() {
         Toast::success(translate("Successfully"));
         co_return;
     }
-    const QString message = QString::fromStdString(reply.message.value_or(""));
+    const QString message = replyMessageOr(reply, translate("Error"));
     co_await PopupFactory::showError(self, message);
 }
 

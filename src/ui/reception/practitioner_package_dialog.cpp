@@ -8,6 +8,7 @@
 #include "core/base/notifier.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/practitioner_repo.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
@@ -79,7 +80,7 @@ QCoro::Task<void> PractitionerPackageServiceDialog::save() {
         leave(QVariant(true));
         co_return;
     }
-    (void)Ports::popup().error(QString::fromStdString(reply.message.value_or("")));
+    (void)Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
 }
 
 QCoro::Task<std::optional<bool>> showPractitionerPackage(QWidget* parent, DialogType type,

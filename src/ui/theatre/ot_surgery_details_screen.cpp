@@ -273,19 +273,19 @@ QCoro::Task<void> OtSurgeryDetailsScreen::saveTime(SurgeryTimeEntry entry, DateT
     if (!entry.end && entry.anesthesia) {
         const auto reply = co_await holder_->startAnesthesia(surgery_, at);
         done = reply.isSuccess;
-        message = reply.message;
+        message = reply.ownMessage();
     } else if (!entry.end) {
         const auto reply = co_await holder_->startSurgery(surgery_, at);
         done = reply.isSuccess;
-        message = reply.message;
+        message = reply.ownMessage();
     } else if (entry.anesthesia) {
         const auto reply = co_await holder_->endAnesthesia(surgery_, at);
         done = reply.isSuccess;
-        message = reply.message;
+        message = reply.ownMessage();
     } else {
         const auto reply = co_await holder_->completeSurgery(surgery_, at);
         done = reply.isSuccess;
-        message = reply.message;
+        message = reply.ownMessage();
     }
     // A refused step keeps what is shown; the server's message says why.
     if (self && !done) co_await Ports::popup().error(HIS_LOCAL::failureOf(message));
@@ -313,7 +313,7 @@ QCoro::Task<void> OtSurgeryDetailsScreen::correctTime(std::string kind, std::opt
         co_return;
     }
     renderTimes();
-    co_await Ports::popup().error(HIS_LOCAL::failureOf(reply.message));
+    co_await Ports::popup().error(HIS_LOCAL::failureOf(reply.ownMessage()));
 }
 
 QCoro::Task<void> OtSurgeryDetailsScreen::changePlan() {

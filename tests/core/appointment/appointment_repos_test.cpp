@@ -170,12 +170,12 @@ TEST_F(AppointmentReposTest, VisitRegistrationAnswers) {
         std::optional<std::string> id;
     };
     const Case cases[] = {
-        {"registered", 200, R"({"id":"v9","status":"REGISTERED"})", true, "OK", "v9"},
+        {"registered", 200, R"({"id":"v9","status":"REGISTERED"})", true, std::nullopt, "v9"},
         {"registered with a message", 201, R"({"id":"v9","message":"Done"})", true, "Done", "v9"},
-        {"empty reply", 200, "", true, "OK", std::nullopt},
-        {"not JSON", 200, "v9", true, "OK", std::nullopt},
-        {"a list", 200, R"([{"id":"v9"}])", true, "OK", std::nullopt},
-        {"an id that is not text", 200, R"({"id":9})", true, "OK", std::nullopt},
+        {"empty reply", 200, "", true, std::nullopt, std::nullopt},
+        {"not JSON", 200, "v9", true, std::nullopt, std::nullopt},
+        {"a list", 200, R"([{"id":"v9"}])", true, std::nullopt, std::nullopt},
+        {"an id that is not text", 200, R"({"id":9})", true, std::nullopt, std::nullopt},
         {"refused", 409, R"({"message":"Slot taken","validation":{"slot":"taken"}})", false, "Slot taken", std::nullopt},
         {"server error without a message", 500, "", false, std::nullopt, std::nullopt},
     };
@@ -189,9 +189,8 @@ TEST_F(AppointmentReposTest, VisitRegistrationAnswers) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(r.statusCode, 200);
             EXPECT_EQ(r.isSuccess, c.success);
-            if (c.message) {
-                EXPECT_EQ(r.message, c.message);
-            }
+            // The server's own words only: no status text ("OK", "Internal server error") passes as one.
+            EXPECT_EQ(r.message, c.message);
             EXPECT_EQ(r.result, c.id);
             EXPECT_FALSE(r.error);
             EXPECT_FALSE(r.body);

@@ -160,7 +160,7 @@ TEST_F(TestResultsHolderTest, AFailedFetchShowsTheMessageOrTheFixedTextAndAnEmpt
         std::string body;
         QString shown;
     };
-    const std::vector<Case> cases{{R"({"message":"Lab offline"})", "Lab offline"}, {R"({"message":""})", "Failed to fetch lab results."}, {"{}", "Internal server error"}};
+    const std::vector<Case> cases{{R"({"message":"Lab offline"})", "Lab offline"}, {R"({"message":""})", "Failed to fetch lab results."}, {"{}", "Failed to fetch lab results."}};
     for (const auto& c : cases) {
         popups.shown.clear();
         stub->on("GET", kMatrixPath, StubReply::json(c.body, 500));

@@ -220,9 +220,9 @@ TEST_F(EmdRepoTest, DrugLookupsReportAnswersWithoutTheirContent) {
         {"failed", R"({"description":"down"})", 500, nullptr},
         {"description", R"({"code":"500","description":"Service down"})", 200, "Service down"},
         {"message", R"({"code":500,"message":"Relay said no"})", 200, "Relay said no"},
-        // Without a message of its own a reply's message is its status text.
-        {"neither", R"({"code":"500"})", 200, "OK"},
-        {"not JSON", "oops", 200, "OK"},
+        // Without a message of its own a refusal shows "Error", never the status text ("OK").
+        {"neither", R"({"code":"500"})", 200, "Error"},
+        {"not JSON", "oops", 200, "Error"},
         {"neither, with a status without a text", R"({"code":"500"})", 299, "Error"},
     };
     for (const auto& c : cases) {
@@ -275,7 +275,7 @@ TEST_F(EmdRepoTest, CancelServiceTellsItsOutcome) {
         {"code text holding 200", R"({"code":"200 OK"})", 200, true, "info", "Service cancelled"},
         {"refused with a description", R"({"code":"400","description":"Already sent"})", 200, false, "error", "Already sent"},
         {"failed with a message", R"({"message":"Server down"})", 500, false, "error", "Server down"},
-        {"failed with the status text", "", 500, false, "error", "Internal server error"},
+        {"failed saying nothing, not the status text", "", 500, false, "error", "Error"},
         {"code 200 on a failed call", R"({"code":200})", 599, false, "error", "Error"},
     };
     QObject screen;

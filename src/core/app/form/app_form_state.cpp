@@ -8,6 +8,7 @@
 #include "core/base/notifier.h"
 #include "core/net/endpoint.h"
 #include "core/net/pms_api.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -146,7 +147,7 @@ QCoro::Task<void> AppFormState::send(std::string address, Json body, LoadSlot::T
     if (reply.isSuccess)
         succeeded();
     else
-        view_.showError(QString::fromStdString(reply.message.value_or("")));
+        view_.showError(replyMessageOr(reply, translate("Error")));
 }
 
 void AppFormState::succeeded() {

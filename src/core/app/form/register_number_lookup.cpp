@@ -2,6 +2,7 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/base_filter.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
@@ -35,8 +36,7 @@ InsuranceReading insuranceOf(const std::optional<std::string>& body) {
 }
 
 QString insuranceFailureText(const ResponseMeta& reply) {
-    if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
-    return QStringLiteral("Insurance_check_failed");
+    return replyMessageOr(reply, QStringLiteral("Insurance_check_failed"));
 }
 
 } // namespace HIS_LOCAL

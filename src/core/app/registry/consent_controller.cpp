@@ -11,6 +11,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
 #include "core/base/notifier.h"
+#include "core/net/reply_message.h"
 #include "core/net/request_helper.h"
 #include "core/patient/patient_repo.h"
 #include "core/store/translator.h"
@@ -97,7 +98,7 @@ QCoro::Task<void> ConsentSigning::uploadConsentFile(PickedFile file, LoadSlot::T
         Notifier::success(translate("Consent_form_has_been_saved_successfully"));
         co_return;
     }
-    co_await Ports::popup().error(QString::fromStdString(reply.message.value_or("")));
+    co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
 }
 
 ConsentFormController::ConsentFormController(ConsentView& view, QObject* parent) : ConsentSigning(view, parent) {}

@@ -9,6 +9,7 @@
 #include "core/base/base_bodies.h"
 #include "core/base/delay_timer.h"
 #include "core/base/log.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
 #include "core/store/color_tables.h"
@@ -331,7 +332,7 @@ QCoro::Task<void> PatientListController::requestMerge() {
     if (reply.isSuccess)
         co_await Ports::popup().success(QStringLiteral("Merge_success"));
     else
-        co_await Ports::popup().error(QString::fromStdString(reply.message.value_or(std::string())));
+        co_await Ports::popup().error(replyMessageOr(reply, QStringLiteral("Error")));
 }
 
 void PatientListController::onAppChanged() {

@@ -60,7 +60,7 @@ void PatientMergeProvider::startAction() {
 
 template <class Reply> void PatientMergeProvider::finishAction(const Reply& reply) {
     success_ = reply.isSuccess;
-    if (!reply.isSuccess) errorMessage_ = reply.message;
+    if (!reply.isSuccess) errorMessage_ = reply.ownMessage();
     emit changed();
 }
 

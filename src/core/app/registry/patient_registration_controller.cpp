@@ -11,6 +11,7 @@
 #include "core/base/json_text.h"
 #include "core/base/notifier.h"
 #include "core/directory/registry_records.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient.h"
 #include "core/patient/insurance_table_state.h"
 #include "core/patient/patient_bodies.h"
@@ -161,7 +162,7 @@ QCoro::Task<void> PatientRegistrationController::checkEMD(LoadSlot::Ticket ticke
             emit changed();
             co_return;
         }
-        Notifier::error(reply.message ? QString::fromStdString(*reply.message) : translate("Insurance_check_failed"));
+        Notifier::error(replyMessageOr(reply, translate("Insurance_check_failed")));
     } catch (const std::exception&) {
     }
 }
@@ -350,7 +351,7 @@ QCoro::Task<void> PatientRegistrationController::save() {
         emit changed();
         QStringList messages;
         for (const std::string& line : reply.validations()) messages << QString::fromStdString(line);
-        co_await Ports::popup().warning(QString::fromStdString(reply.message.value_or(std::string())), messages);
+        co_await Ports::popup().warning(replyMessageOr(reply, QStringLiteral("Error")), messages);
         co_return;
     }
     const Patient created = *reply.result;

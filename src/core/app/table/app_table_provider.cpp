@@ -6,6 +6,7 @@
 
 #include "core/base/delay_timer.h"
 #include "core/base/notifier.h"
+#include "core/net/reply_message.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
@@ -55,8 +56,7 @@ Json referenceIds(const TableRows& found) {
 }
 
 QString failureText(const ResponseMeta& reply) {
-    const std::string text = reply.message && !reply.message->empty() ? *reply.message : reply.error.value_or("");
-    return text.empty() ? translate("Error") : QString::fromStdString(text);
+    return replyMessageOr(reply, messageOr(reply.error, translate("Error")));
 }
 
 // Group values compare by equality with their kind; numbers of either kind by value.

@@ -9,6 +9,7 @@
 #include "core/base/json_text.h"
 #include "core/lab/lab_bodies.h"
 #include "core/lab/lab_repo.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
@@ -102,9 +103,7 @@ QCoro::Task<void> LabAnalyzeInputPanicReference::save() {
     auto reply = co_await LabRepoImpl::instance().createLabTestAnalyzePanic(body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        const bool told = reply.message && !reply.message->empty();
-        // Named first: g++ 12 destroys a ?: temporary twice inside a co_await argument.
-        const QString text = told ? QString::fromStdString(*reply.message) : QStringLiteral("Failed");
+        const QString text = replyMessageOr(reply, QStringLiteral("Failed"));
         co_await Ports::popup().error(text);
         co_return;
     }

@@ -227,8 +227,9 @@ TEST_F(PatientRegistrationControllerTest, TheInsuranceCoverAnswer) {
         {StubReply::json(""), QStringLiteral("Invalid"), {}},
         {StubReply::json("\"true\""), QStringLiteral("Invalid"), {}},
         {StubReply::json(R"({"message":"Сервер алдаа"})", 500), std::nullopt, QStringLiteral("Сервер алдаа")},
-        {StubReply::json("{}", 500), std::nullopt, QStringLiteral("Internal_server_error")},
-        {StubReply::json("true", 201), std::nullopt, QStringLiteral("Created")},  // only 200 counts
+        // Without a message of its own: the check's own failure text, never the status text.
+        {StubReply::json("{}", 500), std::nullopt, QStringLiteral("Insurance_check_failed")},
+        {StubReply::json("true", 201), std::nullopt, QStringLiteral("Insurance_check_failed")},  // only 200 counts
     };
     for (const Case& c : cases) {
         toasts.entries.clear();
