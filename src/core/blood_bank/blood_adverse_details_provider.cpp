@@ -37,9 +37,9 @@ BaseFilter firstOf(const char* key, const Json& value, int count = 1) {
     return filter;
 }
 
-// The patient's assignments, the latest start first.
+// The patient's assignments, the latest start first. The assignment holds its patient's id as text.
 BaseFilter assignmentsOf(const QString& patientId) {
-    BaseFilter filter = firstOf("patientId", bloodBankReferenceJson(patientId.toStdString()), 10);
+    BaseFilter filter = firstOf("patientId", Json(patientId.toStdString()), 10);
     filter.setSort(false, "startDatetime");
     return filter;
 }
@@ -222,7 +222,8 @@ QCoro::Task<void> BloodAdverseDetailsProvider::searchBed(QString bedId, LoadSlot
 
 QCoro::Task<void> BloodAdverseDetailsProvider::searchLocation(QString locationId) {
     const LoadSlot::Ticket ticket = location_.begin();
-    const BaseFilter filter = firstOf("id", bloodBankReferenceJson(locationId.toStdString()));
+    // A location's id is text.
+    const BaseFilter filter = firstOf("id", Json(locationId.toStdString()));
     const ResponseHelper<ListResponse<Location>> found = co_await guardedBloodBankCall(PmsApi::searchLocation(filter));
     if (!ticket || !found.isSuccess || !found.result || found.result->data.empty()) co_return;
     const Location& location = found.result->data.front();
@@ -251,7 +252,7 @@ BloodAdverse BloodAdverseDetailsProvider::build() const {
     const std::optional<std::string> bedId = state_.textOrNone(bed);
     if (bedId != a.bedId) a.bed.reset();
     a.bedId = bedId;
-    a.procedurName = state_.textOrNone(procedure);
+    a.procedurName = state_.text(procedure);
     a.transfusionDate = state_.dateTime(transfusionDay);
     const QString code = state_.value(severity);
     a.status = !code.isEmpty() ? code.toStdString() : (severities_.empty() ? std::string() : severities_.front());

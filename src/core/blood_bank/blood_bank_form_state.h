@@ -57,6 +57,8 @@ public:
     bool holdsUnreadableDate(int id) const { return !value(id).trimmed().isEmpty() && !dateTime(id); }
     // The field's text, none when it is empty.
     std::optional<std::string> textOrNone(int id) const;
+    // The field's text as it stands, "" when it is empty (forms whose body writes empty values as "").
+    std::string text(int id) const { return value(id).toStdString(); }
 
     // The options of one list of the enum reply, as codes (empty for an absent list).
     static std::vector<std::string> codes(const Enums& enums, Enums::List Enums::*list);

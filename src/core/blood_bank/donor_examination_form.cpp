@@ -80,17 +80,17 @@ BloodDonorExamination BloodDonorExaminationDetailsProvider::build() const {
         e.bloodDonorId = donor_.id;
     }
     e.visitType = state_.textOrNone(visitType);
-    e.hemoglobin = state_.textOrNone(hemoglobin);
+    e.hemoglobin = state_.text(hemoglobin);
     e.bodyTemperature = state_.oneDecimalNumber(temperature);
     e.weight = state_.oneDecimalNumber(weight);
     e.bpMax = state_.wholeNumber(bpMax);
     e.bpMin = state_.wholeNumber(bpMin);
     e.donationQty = state_.wholeNumber(quantity);
-    e.units = state_.textOrNone(units);
-    e.cancelReason = state_.textOrNone(cancelReason);
-    e.doctorSign = state_.textOrNone(doctorSign);
-    e.nurseSign = state_.textOrNone(nurseSign);
-    e.note = state_.textOrNone(note);
+    e.units = state_.text(units);
+    e.cancelReason = state_.text(cancelReason);
+    e.doctorSign = state_.text(doctorSign);
+    e.nurseSign = state_.text(nurseSign);
+    e.note = state_.text(note);
     const auto doctorId = state_.wholeNumber(doctor);
     if (doctorId != e.doctorId) e.doctor.reset();  // another doctor: the nested one no longer holds
     e.doctorId = doctorId;

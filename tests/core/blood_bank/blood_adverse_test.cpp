@@ -108,6 +108,7 @@ TEST_F(BloodAdverseFormTest, ANewReactionStartsAtZeroOnTheFirstSeverityAndTodayA
     EXPECT_EQ(form.selectedSeverity(), "0");
     EXPECT_EQ(form.state().value(D::transfusionDay), "2026-12-20 00:00");
     EXPECT_FALSE(form.validate()) << "no patient, bed or doctor";
+    EXPECT_EQ(form.build().toJson()["procedurName"], "") << "an empty procedure goes as \"\", not null";
 
     form.onChangeValues({{D::doctor, R"({"id":31,"fullName":"Bat Dorj"})"}, {D::severity, "2"}, {D::procedure, "Plasma"}});
     form.onChangeTableCeil(0, 1, "104");  // Pulse, POST
@@ -142,7 +143,9 @@ TEST_F(BloodAdverseFormTest, ChoosingAPatientLooksUpTheCurrentAssignmentThenTheB
     EXPECT_EQ(form.state().value(D::department), "41");
     const Json assignment = sentTo(*stub, "POST", kAssignments).at(0);
     EXPECT_EQ(assignment["filter"][0][0]["key"], "patientId");
-    EXPECT_EQ(assignment["filter"][0][0]["value"], 112);
+    // Each id is searched as the searched record holds it: the assignment's patient and the
+    // location's id as text, the bed position's bed as a number.
+    EXPECT_EQ(assignment["filter"][0][0]["value"], "112");
     EXPECT_EQ(assignment["sort"][0]["name"], "startDatetime");
     EXPECT_EQ(assignment["sort"][0]["ascending"], false);
     const Json position = sentTo(*stub, "POST", kBedPositions).at(0);
@@ -152,7 +155,7 @@ TEST_F(BloodAdverseFormTest, ChoosingAPatientLooksUpTheCurrentAssignmentThenTheB
     EXPECT_EQ(position["range"], Json::parse(R"({"count":1,"page":0})"));
     const Json location = sentTo(*stub, "POST", kLocations).at(0);
     EXPECT_EQ(location["filter"][0][0]["key"], "id");
-    EXPECT_EQ(location["filter"][0][0]["value"], 41);
+    EXPECT_EQ(location["filter"][0][0]["value"], "41");
 }
 
 TEST_F(BloodAdverseFormTest, APatientWithoutABedLeavesBedAndDepartmentEmptyAndAFailedLookUpChangesNothing) {

@@ -84,6 +84,7 @@ TEST(BloodBankFormStateTest, NumbersCodesAndRequiredIds) {
     EXPECT_EQ(BloodBankFormState::numberText(std::optional<double>(36.6)), "36.6");
 }
 
+// Texts left empty go as "" (the form's values), numbers and ids as null.
 TEST_F(BloodBankFormsTest, ANewExaminationSendsTheFirstServerVisitTypeUntouchedAndTheChosenOneWhenPicked) {
     X form(donor(), std::nullopt);
     QCoro::waitFor(form.getEnums());
@@ -95,7 +96,7 @@ TEST_F(BloodBankFormsTest, ANewExaminationSendsTheFirstServerVisitTypeUntouchedA
     EXPECT_EQ(form.build().toJson(), Json::parse(R"({"id":"","dateCreated":null,"creatorUserId":null,"dateChanged":null,
         "modifierUserId":null,"uuid":null,"dateVoided":null,"invalidatorUserId":null,"voidReason":null,"voided":false,
         "bloodDonorId":"d7","visitType":"FIRST","hemoglobin":"14","bodyTemperature":36.6,"weight":72.5,"bpMax":120,
-        "bpMin":80,"donationQty":450,"units":"ml","cancelReason":null,"note":null,"doctorSign":null,"nurseSign":null,
+        "bpMin":80,"donationQty":450,"units":"ml","cancelReason":"","note":"","doctorSign":"","nurseSign":"",
         "donor":null,"doctorId":null,"nurseId":null,"doctor":null,"nurse":null,"status":null})"));
 
     form.onChangeValues({{X::visitType, "1"}, {X::doctor, R"({"id":31,"firstName":"Dorj"})"}});
