@@ -74,7 +74,10 @@ TableColumns admissionColumns() {
         {11, recordColumn<A>("admissionDate", "Admitted_date", &A::admissionDate, K::datetime)},
         {12, recordColumn<A>("icd10", "ICD_10",
                              [](const A& a) { return a.admissionQueue ? a.admissionQueue->primaryDiagnosisLabel() : std::nullopt; })},
+        // The admission record has no intensive-care type or priority yet: these read its JSON map and stay empty.
+        {13, readOnlyColumn("icuType", "Icu_type")},
         {14, recordColumn<A>("fullBed", "Bed_no", [](const A& a) { return a.bed ? std::optional(a.fullBed()) : std::nullopt; })},
+        {15, readOnlyColumn("patientPriority", "Patient_priority")},
     };
 }
 

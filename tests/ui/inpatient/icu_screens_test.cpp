@@ -271,7 +271,13 @@ TEST_F(ICUScreensTest, TheAdmittedListShowsBloodGroupTwiceOpensTabsAndPagesOnThe
     auto* screen = show<his::ICUAdmissionList>(2);
     const his::AppTableModel& m = screen->table()->model();
     const QStringList shown = headers(m);
-    ASSERT_EQ(shown.size(), 15);
+    ASSERT_EQ(shown.size(), 17);
+    // The type and priority columns stand where they belong, empty while the admission holds neither.
+    const QStringList tail = shown.mid(13);
+    EXPECT_EQ(tail, (QStringList{his::translate("ICD_10"), his::translate("Icu_type"), his::translate("Bed_no"),
+                                 his::translate("Patient_priority")}));
+    EXPECT_EQ(text(m, 0, 14), QString());
+    EXPECT_EQ(text(m, 0, 16), QString());
     const int blood = int(shown.indexOf(his::translate("Blood_group")));
     const int rh = int(shown.indexOf(his::translate("Rh_type")));
     ASSERT_GE(blood, 0);
