@@ -53,7 +53,21 @@ void FieldLabel::setLabelColor(const QColor& color) {
 
 void FieldLabel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    relayout();
+    queueRelayout();
+}
+
+// Not inside the resize: the new text changes the label's height for its width, and a scroll area
+// laying out its content would resize it again within the same pass, without end.
+void FieldLabel::queueRelayout() {
+    if (relayoutQueued_) return;
+    relayoutQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            relayoutQueued_ = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
 }
 
 void FieldLabel::relayout() {

@@ -29,6 +29,8 @@ protected:
 
 private:
     void relayout();
+    // Relays the text out once the resize that asked for it has been laid out.
+    void queueRelayout();
 
     QString label_;
     bool required_;
@@ -36,6 +38,7 @@ private:
     QLabel* text_;
     QWidget* help_ = nullptr;
     std::optional<QColor> color_;  // none: the theme's text colour
+    bool relayoutQueued_ = false;
 };
 
 } // namespace his

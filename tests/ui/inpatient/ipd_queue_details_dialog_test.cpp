@@ -214,6 +214,27 @@ TEST_F(IPDQueueDetailsDialogTest, RemarksTypedIntoTheFormAreSentAndARefusalKeeps
     EXPECT_EQ(Json::parse(stub->requestsTo("PUT", "/ipd/admission-queue/aq-9")[0].body)["note"], "Bring the X-ray");
 }
 
+// Labels longer than the shipped ones (each key shown as itself, and Mongolian) leave the
+// intensive-care form settled at its size: its growth and its labels' wrapping do not feed each other.
+TEST_F(IPDQueueDetailsDialogTest, AnIntensiveCareFormWithLongLabelsSettles) {
+    for (const char* language : {"keys", "mn"}) {
+        SCOPED_TRACE(language);
+        if (std::string(language) == "keys") his::Translator::instance().install("keys", {});
+        his::Translator::instance().setLanguage(QString::fromLatin1(language));
+        his::IPDQueueDetailsDialog* dialog = open(patient(), his::AdmissionQueue(), "create", {"", "ICU", std::nullopt, std::nullopt});
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitForReplies());
+        his::test::settle();
+        ASSERT_NE(dialog->mainForm(), nullptr);
+        const QSize settled = dialog->size();
+        his::test::settle();
+        EXPECT_EQ(dialog->size(), settled);
+        dialog->leave(QVariant());
+        his::test::settle();
+    }
+    his::Translator::instance().setLanguage("en");
+}
+
 TEST_F(IPDQueueDetailsDialogTest, WithoutAPatientNothingOpens) {
     EXPECT_EQ(open(his::Patient(), his::AdmissionQueue(), "create"), nullptr);
     ASSERT_TRUE(answer.has_value());
