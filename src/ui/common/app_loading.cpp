@@ -143,13 +143,18 @@ void AppFullScreenLoader::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), theme::current().veil);
 }
 
-AppNotfound::AppNotfound(const QString& title, QWidget* parent) : QWidget(parent) {
+AppNotfound::AppNotfound(const QString& title, QWidget* parent)
+    : AppNotfound(QStringLiteral("assets/svg/common/not_found.svg"), QSize(200, 200), title, parent) {}
+
+AppNotfound::AppNotfound(const QString& picture, QSize pictureSize, const QString& title, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("appNotfound"));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(theme::current().space.sm);
     column->addStretch(1);
-    column->addWidget(new AppSvg(QStringLiteral("assets/svg/common/not_found.svg"), 200, 200, {}, this), 0,
-                      Qt::AlignHCenter);
+    picture_ = new AppSvg(picture, pictureSize.width(), pictureSize.height(), {}, this);
+    picture_->setObjectName(QStringLiteral("notFoundPicture"));
+    column->addWidget(picture_, 0, Qt::AlignHCenter);
     label_ = new QLabel(title.isEmpty() ? translate("No_results_found") : title, this);
     label_->setObjectName(QStringLiteral("notFoundText"));
     label_->setFont(theme::fontFor(theme::current(), theme::current().bodyMedium));
@@ -159,6 +164,10 @@ AppNotfound::AppNotfound(const QString& title, QWidget* parent) : QWidget(parent
 }
 
 QString AppNotfound::title() const { return label_->text(); }
+
+QString AppNotfound::picture() const { return picture_->asset(); }
+
+QSize AppNotfound::pictureSize() const { return picture_->size(); }
 
 } // namespace his
 

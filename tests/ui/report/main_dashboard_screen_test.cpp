@@ -170,7 +170,12 @@ TEST_F(MainDashboardScreenTest, AHoverCardOnItsOwnTranslatesItsTitleAndEscapesIt
 TEST_F(MainDashboardScreenTest, AnInfoCardTakesTheWidthValueStyleAndIconSizeItIsGiven) {
     InfoCard plain(QStringLiteral("Title"), QStringLiteral("assets/svg/appointments/patients.svg"), QStringLiteral("0"), {},
                    window_.get());
-    EXPECT_EQ(plain.findChild<AppSvg*>()->width(), InfoCard::kIconSize);
+    // Without a style: 250 wide, a 48 by 48 picture, the value in the large headline at 36.
+    EXPECT_EQ(plain.width(), 250);
+    EXPECT_EQ(plain.minimumWidth(), 250);
+    EXPECT_EQ(plain.findChild<AppSvg*>()->size(), QSize(48, 48));
+    EXPECT_EQ(plain.valueLabel()->font(),
+              theme::fontFor(theme::current(), theme::TextStyle{36, theme::current().headlineLarge.weight, 0}));
     EXPECT_EQ(plain.valueLabel()->text(), "0");
     EXPECT_EQ(plain.findChild<QLabel*>("infoCardSubtitle"), nullptr) << "no subtitle, no slot after the value";
     InfoCardStyle style;

@@ -72,10 +72,7 @@ InfoCard::InfoCard(const QString& title, const QString& picture, const QString& 
     : QFrame(parent) {
     setObjectName(QStringLiteral("infoCard"));
     const auto& t = theme::current();
-    if (style.width)
-        setFixedWidth(*style.width);
-    else
-        setMinimumWidth(200);
+    setFixedWidth(style.width.value_or(kWidth));
     const int icon = style.iconSize.value_or(kIconSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
@@ -90,7 +87,7 @@ InfoCard::InfoCard(const QString& title, const QString& picture, const QString& 
     const std::optional<QColor> tint = style.iconTint ? std::optional<QColor>(t.*style.iconTint) : std::nullopt;
     top->addWidget(new AppSvg(picture, icon, icon, tint, this));
     column->addLayout(top);
-    value_ = dashboardLabel(value, "infoCardValue", style.valueStyle.value_or(theme::TextStyle{28, 700, 0}), this);
+    value_ = dashboardLabel(value, "infoCardValue", style.valueStyle.value_or(theme::TextStyle{kValueSize, t.headlineLarge.weight, 0}), this);
     column->addWidget(value_);
     if (!subtitle.isEmpty())
         column->addWidget(dashboardLabel(subtitle, "infoCardSubtitle", {12, 500, 0}, this, &theme::Tokens::mutedText));

@@ -30,11 +30,14 @@ struct InfoCardStyle {
     bool wrapTitle = false;                      // a long title takes a second line
 };
 
-// A number card: the title and the picture over the value, the subtitle under it.
+// A number card: the title and the picture over the value, the subtitle under it. Without a
+// style it is 250 wide with a 48 by 48 picture and the value in the large headline at 36.
 class InfoCard : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int kIconSize = 40;
+    static constexpr int kWidth = 250;
+    static constexpr int kIconSize = 48;
+    static constexpr int kValueSize = 36;
     InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
              QWidget* parent = nullptr);
     InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
