@@ -39,28 +39,27 @@ Json detailObjectOf(const QVariant& queue) {
 } // namespace
 
 std::optional<DayServiceDetail> readDayServiceDetail(const std::optional<QVariant>& queue) {
-    using namespace HIS_LOCAL;
     if (!queue || !queue->isValid()) return std::nullopt;
-    const Json entry = detailObjectOf(*queue);
+    const Json entry = HIS_LOCAL::detailObjectOf(*queue);
     if (!entry.is_object()) return std::nullopt;
     DayServiceDetail detail;
     if (const auto p = entry.find("patient"); p != entry.end() && p->is_object()) {
-        detail.patientName = detailTextAt(*p, "fullName");
+        detail.patientName = HIS_LOCAL::detailTextAt(*p, "fullName");
         if (detail.patientName.empty()) {
-            const std::string last = detailTextAt(*p, "lastName");
-            const std::string first = detailTextAt(*p, "firstName");
+            const std::string last = HIS_LOCAL::detailTextAt(*p, "lastName");
+            const std::string first = HIS_LOCAL::detailTextAt(*p, "firstName");
             detail.patientName = last.empty() ? first : first.empty() ? last : last + " " + first;
         }
-        detail.nationalId = detailTextAt(*p, "rdNumber");
-        detail.age = detailTextAt(*p, "age");
-        detail.gender = detailTextAt(*p, "gender");
+        detail.nationalId = HIS_LOCAL::detailTextAt(*p, "rdNumber");
+        detail.age = HIS_LOCAL::detailTextAt(*p, "age");
+        detail.gender = HIS_LOCAL::detailTextAt(*p, "gender");
     }
-    detail.title = detailTextAt(entry, "title");
-    detail.status = detailTextAt(entry, "status");
-    detail.startDate = detailDateAt(entry, "plannedStartDate");
-    if (detail.startDate.empty()) detail.startDate = detailDateAt(entry, "startDate");
-    detail.endDate = detailDateAt(entry, "endDateTime");
-    if (detail.endDate.empty()) detail.endDate = detailDateAt(entry, "plannedEndDate");
+    detail.title = HIS_LOCAL::detailTextAt(entry, "title");
+    detail.status = HIS_LOCAL::detailTextAt(entry, "status");
+    detail.startDate = HIS_LOCAL::detailDateAt(entry, "plannedStartDate");
+    if (detail.startDate.empty()) detail.startDate = HIS_LOCAL::detailDateAt(entry, "startDate");
+    detail.endDate = HIS_LOCAL::detailDateAt(entry, "endDateTime");
+    if (detail.endDate.empty()) detail.endDate = HIS_LOCAL::detailDateAt(entry, "plannedEndDate");
     return detail;
 }
 

@@ -10,6 +10,7 @@
 #include "core/store/translator.h"
 #include "ui/theme/theme.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/language_follow.h"
 
 namespace his {
 
@@ -161,6 +162,9 @@ AppNotfound::AppNotfound(const QString& picture, QSize pictureSize, const QStrin
     label_->setAlignment(Qt::AlignCenter);
     column->addWidget(label_, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    // The default text is the language's; a given one is the caller's to follow.
+    if (title.isEmpty())
+        followLanguage(this, [this](const QString&, const QString&) { label_->setText(translate("No_results_found")); });
 }
 
 QString AppNotfound::title() const { return label_->text(); }

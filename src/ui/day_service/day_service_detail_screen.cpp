@@ -8,6 +8,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/default_card.h"
+#include "ui/common/language_follow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -29,23 +30,41 @@ QString detailGender(const std::string& code) {
 } // namespace
 
 DayServicePatientDetailScreen::DayServicePatientDetailScreen(const std::optional<QVariant>& queue, QWidget* parent)
-    : QWidget(parent), detail_(readDayServiceDetail(queue)) {
+    : QWidget(parent), queue_(queue) {
     setObjectName(QStringLiteral("dayServicePatientDetail"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(theme::margins(theme::current().space.lg));
-    if (!detail_) {
-        layout->addWidget(new AppNotfound(translate("Not_found"), this), 1);
-        return;
-    }
-    buildCard(*detail_);
-    layout->addWidget(card_, 0, Qt::AlignTop);
-    layout->addStretch(1);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(theme::margins(theme::current().space.lg));
+    showEntry();
+    followLanguage(this, [this](const QString&, const QString&) { showEntry(); });
 }
 
-void DayServicePatientDetailScreen::buildCard(const DayServiceDetail& detail) {
-    using namespace HIS_LOCAL;
+void DayServicePatientDetailScreen::updateArgs(const DayServiceDetailArgs& args) {
+    queue_ = args.queue;
+    showEntry();
+}
+
+void DayServicePatientDetailScreen::showEntry() {
+    if (body_) {
+        layout_->removeWidget(body_);
+        body_->hide();
+        body_->deleteLater();
+    }
+    detail_ = readDayServiceDetail(queue_);
+    body_ = new QWidget(this);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (detail_) {
+        column->addWidget(buildCard(*detail_, body_), 0, Qt::AlignTop);
+        column->addStretch(1);
+    } else {
+        column->addWidget(new AppNotfound(translate("Not_found"), body_), 1);
+    }
+    layout_->addWidget(body_, 1);
+}
+
+QWidget* DayServicePatientDetailScreen::buildCard(const DayServiceDetail& detail, QWidget* parent) {
     const theme::Tokens& t = theme::current();
-    auto* column = new QWidget(this);
+    auto* column = new QWidget(parent);
     auto* box = new QVBoxLayout(column);
     box->setContentsMargins(theme::margins(t.space.lg));
     box->setSpacing(t.space.md);
@@ -60,14 +79,14 @@ void DayServicePatientDetailScreen::buildCard(const DayServiceDetail& detail) {
         const char* key;
         QString value;
     } lines[] = {
-        {"Patient_name", detailShown(detail.patientName)},
-        {"National_id", detailShown(detail.nationalId)},
-        {"Age", detailShown(detail.age)},
-        {"Gender", detailGender(detail.gender)},
-        {"Title", detailShown(detail.title)},
-        {"Start_date", detailShown(detail.startDate)},
-        {"End_date", detailShown(detail.endDate)},
-        {"Status", detailShown(detail.status)},
+        {"Patient_name", HIS_LOCAL::detailShown(detail.patientName)},
+        {"National_id", HIS_LOCAL::detailShown(detail.nationalId)},
+        {"Age", HIS_LOCAL::detailShown(detail.age)},
+        {"Gender", HIS_LOCAL::detailGender(detail.gender)},
+        {"Title", HIS_LOCAL::detailShown(detail.title)},
+        {"Start_date", HIS_LOCAL::detailShown(detail.startDate)},
+        {"End_date", HIS_LOCAL::detailShown(detail.endDate)},
+        {"Status", HIS_LOCAL::detailShown(detail.status)},
     };
     int row = 0;
     for (const auto& line : lines) {
@@ -83,12 +102,13 @@ void DayServicePatientDetailScreen::buildCard(const DayServiceDetail& detail) {
     }
     grid->setColumnStretch(1, 1);
     box->addLayout(grid);
-    card_ = backgroundCard(column, this);
-    card_->setObjectName(QStringLiteral("dayServiceDetailCard"));
+    QWidget* card = backgroundCard(column, parent);
+    card->setObjectName(QStringLiteral("dayServiceDetailCard"));
+    return card;
 }
 
 QString DayServicePatientDetailScreen::valueOf(const char* key) const {
-    auto* value = findChild<QLabel*>(QStringLiteral("detailValue_") + QString::fromLatin1(key));
+    auto* value = body_ ? body_->findChild<QLabel*>(QStringLiteral("detailValue_") + QString::fromLatin1(key)) : nullptr;
     return value ? value->text() : QString();
 }
 

@@ -6,15 +6,18 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "core/app/route_args.h"
 #include "core/day_service/day_service_detail.h"
+#include "ui/frame/screen_registry.h"
 
-class QLabel;
+class QVBoxLayout;
 
 namespace his {
 
 // The read-only page of one day-service entry: its patient (name, national id, age, gender) and
-// its dates, title and status. Without an entry it shows the not-found view.
-class DayServicePatientDetailScreen : public QWidget {
+// its dates, title and status. Without an entry it shows the not-found view. The route shown again
+// with another entry, or a new language, builds the page's content again.
+class DayServicePatientDetailScreen : public QWidget, public RoutedWith<DayServiceDetailArgs> {
     Q_OBJECT
 public:
     explicit DayServicePatientDetailScreen(const std::optional<QVariant>& queue, QWidget* parent = nullptr);
@@ -22,11 +25,17 @@ public:
     // The value shown beside the label `key`, "" when there is no such line.
     QString valueOf(const char* key) const;
 
-private:
-    void buildCard(const DayServiceDetail& detail);
+protected:
+    void updateArgs(const DayServiceDetailArgs& args) override;
 
+private:
+    void showEntry();
+    QWidget* buildCard(const DayServiceDetail& detail, QWidget* parent);
+
+    std::optional<QVariant> queue_;
     std::optional<DayServiceDetail> detail_;
-    QWidget* card_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* body_ = nullptr;
 };
 
 } // namespace his

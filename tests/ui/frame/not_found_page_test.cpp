@@ -1,9 +1,11 @@
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QLabel>
 
 #include "core/app/screen_names.h"
+#include "core/store/translator.h"
 #include "ui/common/app_loading.h"
 #include "ui/frame/not_found_page.h"
 #include "ui/frame/screen_registry.h"
@@ -11,7 +13,17 @@
 
 using his::test::AppFixture;
 
-class NotFoundPageTest : public AppFixture {};
+class NotFoundPageTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        for (const auto& [language, text] : {std::pair{"en", "No results found"}, std::pair{"mn", "Илэрц олдсонгүй"}}) {
+            auto table = his::Translator::instance().table(language);
+            table.insert("No_results_found", text);
+            his::Translator::instance().install(language, table);
+        }
+    }
+};
 
 // "/dummy" and the detail branch entered without a location show the empty-result picture at
 // 200 by 200 with "No results found", never the shared pending page.
