@@ -49,6 +49,16 @@ void MainDashboardProvider::onChangeDateValue(DateTime start, DateTime end) {
     end_ = std::move(end);
     incomeLoad_.cancel();  // the rows of the period before change nothing
     getDepartments();
+    getBedFigures();
+}
+
+std::optional<int> MainDashboardProvider::bedCount(const std::string& key) const {
+    const auto found = bedCounts_.find(key);
+    return found == bedCounts_.end() ? std::nullopt : std::optional<int>(found->second);
+}
+
+CreateBodyBedDashboard MainDashboardProvider::bedFiguresBody(const DateTime& start, const DateTime& end) {
+    return bedIndicatorBody(BedListType::Ipd, std::nullopt, start.startOfDay(), end.startOfDay().addSeconds(86399));
 }
 
 BaseFilter MainDashboardProvider::practitionerCountFilter() {
@@ -124,6 +134,23 @@ QCoro::Task<void> MainDashboardProvider::getTotalPractitioner() {
     }
     if (!ticket) co_return;
     if (reply.isSuccess) practitionerCount_ = reply.result ? reply.result->totalCount : 0;
+    emit changed();
+}
+
+QCoro::Task<void> MainDashboardProvider::getBedFigures() {
+    const LoadSlot::Ticket ticket = bedLoad_.begin();
+    bedIndicators_ = {};
+    bedCounts_.clear();
+    const CreateBodyBedDashboard body = bedFiguresBody(start_, end_);
+    for (BedIndicator indicator : kBedIndicators) {
+        std::optional<double> figure = co_await loadBedIndicator(indicator, body);
+        if (!ticket) co_return;
+        bedIndicators_[std::size_t(indicator)] = figure;
+    }
+    std::optional<std::map<std::string, int>> counts =
+        co_await loadBedCounters(bedCountBody(std::nullopt, *body.startDate, *body.endDate));
+    if (!ticket) co_return;
+    if (counts) bedCounts_ = std::move(*counts);
     emit changed();
 }
 

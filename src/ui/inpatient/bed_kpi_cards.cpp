@@ -113,10 +113,11 @@ BedFigureCard::BedFigureCard(Kind kind, std::optional<double> value, QWidget* pa
       kind_(kind) {
     setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
     setFigure(value);
-    followLanguage(this, [this, value](const QString&, const QString&) { setFigure(value); });
+    followLanguage(this, [this](const QString&, const QString&) { setFigure(figure_); });
 }
 
 void BedFigureCard::setFigure(std::optional<double> value) {
+    figure_ = value;
     const QString bare = value ? bedFigureText(value) : HIS_LOCAL::kNoBedFigure;
     const QString days = value ? bare + QStringLiteral(" ") + translate("Day(s)") : bare;
     switch (kind_) {

@@ -1,6 +1,7 @@
 // The landing dashboard on the stub: the figures of its cards and their tooltips, the bars per
 // speciality with same-named specialities apart, the partial-data note, the period chooser's new
-// period, the bed-card slots and the gauge without a rate; the hover card on its own.
+// period, the inpatient bed cards with the server's figures and the gauge without a rate; the
+// hover card on its own.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "core/base/clock.h"
 #include "core/store/env.h"
+#include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/main_dashboard_paths.h"
 #include "support/settle.h"
@@ -27,6 +29,7 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/dashboard/hover_card.h"
 #include "ui/common/radial_gauge.h"
+#include "ui/inpatient/bed_kpi_cards.h"
 #include "ui/report/main_dashboard_screen.h"
 #include "ui/theme/theme.h"
 
@@ -120,16 +123,44 @@ TEST_F(MainDashboardScreenTest, SameNamedSpecialitiesStayApartAndThePartialNoteS
     EXPECT_NE(screen->provider().date(), "2024-03-05 00:00:00 - 2024-03-05 23:59:59");
 }
 
-TEST_F(MainDashboardScreenTest, TheBedSlotsAndTheGaugeShowNoFigureWithoutASource) {
+// The four slots hold the inpatient area's bed cards with the server's figures; a figure it does
+// not give shows "—". The gauge has no rate from any source.
+TEST_F(MainDashboardScreenTest, TheBedSlotsShowTheInpatientBedCardsWithTheServersFigures) {
+    stub->on("POST", HIS_LOCAL::kBedTurnoverRate, StubReply::json("4"));
+    stub->on("POST", HIS_LOCAL::kBedTurnoverInterval, StubReply::json("2.5"));
+    stub->on("POST", HIS_LOCAL::kBedAverageStay, StubReply::json(R"({"message":"down"})", 500));
+    stub->on("POST", HIS_LOCAL::kBedOccupancy, StubReply::json("62.5"));
+    stub->on("POST", HIS_LOCAL::kBedCounts, StubReply::json(R"({"data":[{"status":"AVAILABLE","count":6},{"status":"OCCUPIED","count":2}]})"));
     open();
-    for (auto slot : {MainDashboardScreen::BedSlot::turnoverInterval, MainDashboardScreen::BedSlot::turnoverRate,
-                      MainDashboardScreen::BedSlot::averageLengthOfStay, MainDashboardScreen::BedSlot::occupancy}) {
-        QWidget* holder = screen->bedSlot(slot);
-        ASSERT_NE(holder, nullptr);
-        auto* card = holder->findChild<HoverCard*>();
+    using Slot = MainDashboardScreen::BedSlot;
+    EXPECT_NE(qobject_cast<BedTurnoverIntervalCard*>(screen->bedFigureCard(Slot::turnoverInterval)), nullptr);
+    EXPECT_NE(qobject_cast<BedTurnOverCard*>(screen->bedFigureCard(Slot::turnoverRate)), nullptr);
+    EXPECT_NE(qobject_cast<BedAvgLosCard*>(screen->bedFigureCard(Slot::averageLengthOfStay)), nullptr);
+    const struct {
+        Slot slot;
+        const char* shown;
+    } cases[] = {
+        {Slot::turnoverInterval, "2.5"},
+        {Slot::turnoverRate, "4"},
+        {Slot::averageLengthOfStay, "—"},
+    };
+    const auto withDays = [](Slot slot, const QString& figure) {
+        return slot == Slot::turnoverInterval ? figure + QStringLiteral(" ") + translate("Day(s)") : figure;
+    };
+    for (const auto& c : cases) {
+        BedFigureCard* card = screen->bedFigureCard(c.slot);
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->valueLabel()->text(), QString::fromUtf8("—")) << holder->objectName().toStdString();
+        EXPECT_TRUE(screen->bedSlot(c.slot)->isAncestorOf(card));
+        EXPECT_EQ(card->valueLabel()->text(), withDays(c.slot, QString::fromUtf8(c.shown))) << card->metaObject()->className();
+        EXPECT_TRUE(card->isVisible());
     }
+    BedOccupancyRateCard* occupancy = screen->occupancyCard();
+    ASSERT_NE(occupancy, nullptr);
+    EXPECT_TRUE(screen->bedSlot(Slot::occupancy)->isAncestorOf(occupancy));
+    EXPECT_EQ(occupancy->rateLabel()->text(), "62.5%");
+    EXPECT_EQ(occupancy->occupiedLabel()->text(), "2");
+    EXPECT_EQ(occupancy->bedsLabel()->text(), "8");
+
     EXPECT_EQ(screen->rateLabel()->text(), QString::fromUtf8("—"));
     EXPECT_FALSE(screen->gauge()->value());
     EXPECT_FALSE(screen->gauge()->needleAngle()) << "no needle without a rate";
