@@ -719,7 +719,8 @@ TEST_F(DemoHospitalTest, ThePaymentDashboardFindsThePeriodsMovesAndThePaymentsPe
         EXPECT_EQ(reply.status, 200) << reply.body;
         return DemoJson::parse(reply.body);
     };
-    const DemoJson bySarnai = DemoJson::array({"create_uid", "ilike", "Г. Сарнай"});
+    // The practitioner's name as the program writes it in English; in Mongolian its words turn round.
+    DemoJson bySarnai = DemoJson::array({"create_uid", "ilike", "Сарнай Ганбат"});
     const auto period = [&](const std::string& from, const std::string& to, bool cashier = false) {
         DemoJson domain = DemoJson::array({DemoJson::array({"state", "=", "posted"}),
                                            DemoJson::array({"move_type", "in", DemoJson::array({"out_invoice", "out_refund"})}),
@@ -763,6 +764,12 @@ TEST_F(DemoHospitalTest, ThePaymentDashboardFindsThePeriodsMovesAndThePaymentsPe
               (Groups{{"Бэлэн (3)", Money::whole(175000)}, {"Банк (1)", Money::whole(40000)}, {"QPay (1)", Money::whole(65000)}}));
     EXPECT_EQ(journals("2027-01-12", "2027-01-15", true),
               (Groups{{"Бэлэн (1)", Money::whole(25000)}, {"QPay (1)", Money::whole(65000)}}));
+    bySarnai[2] = "Ганбат Сарнай";
+    EXPECT_EQ(period("2027-01-12", "2027-01-15", true)["length"], 3);
+    EXPECT_EQ(journals("2027-01-15", "2027-01-15", true), (Groups{{"Бэлэн (1)", Money::whole(25000)}}));
+    bySarnai[2] = "Оюун";
+    EXPECT_EQ(period("2027-01-12", "2027-01-15", true)["length"], 0);
+    EXPECT_TRUE(journals("2027-01-12", "2027-01-15", true).empty());
 }
 
 TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {

@@ -491,8 +491,9 @@ def main():
         dashboard_move(1052, "RINV/2026/00052", "out_refund", "paid", 15000, 0, 2, 58,
                        ref="Буцаалт: INV/2026/01005")]
     # Who made each move, which the payment dashboard's cashier field narrows by: the desk's cashier
-    # or the ERP user of the practitioner Г. Сарнай.
-    cashier, sarnai = [2, "Кассчин"], [3, practitioners[0]["fullName"]]
+    # or the ERP user of the practitioner Сарнай Ганбат.
+    first = practitioners[0]
+    cashier, sarnai = [2, "Кассчин"], [4, first["lastName"] + " " + first["firstName"]]
     for move in erp["account.move"]:
         move["create_uid"] = sarnai if move["id"] in (1002, 1005, 1052) else cashier
     # The payments of those invoices, which the dashboard's income card totals per journal.

@@ -90,10 +90,7 @@ void PaymentDashboardProvider::setChartPeriod(PaymentChartPeriod period) {
 }
 
 void PaymentDashboardProvider::addCashierTerm(BaseOdooFilter& filter) const {
-    if (!practitioner_) return;
-    // The ERP's user carries the full name the server keeps, which no language turns around.
-    const std::optional<std::string>& stored = practitioner_->fullNAME;
-    filter.setFilterAnd("create_uid", "ilike", Json(stored && !stored->empty() ? *stored : practitioner_->fullName()));
+    if (practitioner_) filter.setFilterAnd("create_uid", "ilike", Json(practitioner_->fullName()));
 }
 
 void PaymentDashboardProvider::search() {
