@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -220,6 +221,31 @@ TEST_F(MainDashboardScreenTest, AnInfoCardTakesTheWidthValueStyleAndIconSizeItIs
     EXPECT_EQ(sized.findChild<AppSvg*>()->size(), QSize(24, 24));
     EXPECT_EQ(sized.valueLabel()->font(), theme::fontFor(theme::current(), *style.valueStyle));
     EXPECT_NE(sized.findChild<QLabel*>("infoCardSubtitle"), nullptr);
+}
+
+// The title stands on its own line over the picture and the value; a title longer than the card
+// wraps inside it, and a value wider than the card keeps its text and is drawn cut at the card's
+// edge.
+TEST_F(MainDashboardScreenTest, AnInfoCardWrapsALongTitleAndCutsAWideValueInsideItsWidth) {
+    const QString title = QStringLiteral("Requests to other hospitals of the whole period");
+    const QString value = QStringLiteral("123,456,789,012");
+    InfoCard card(title, QStringLiteral("assets/svg/appointments/patients.svg"), value, {});
+    card.show();
+    test::settle();
+    auto* titleLabel = card.findChild<QLabel*>("infoCardTitle");
+    ASSERT_NE(titleLabel, nullptr);
+    QLabel* shown = card.valueLabel();
+    auto* picture = card.findChild<AppSvg*>();
+    const QRect inside = card.contentsRect();
+    const auto within = [&](QWidget* w) { return QRect(w->mapTo(&card, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(card.width(), 250);
+    EXPECT_LE(within(titleLabel).bottom(), within(picture).top()) << "the title over the picture";
+    EXPECT_GT(titleLabel->height(), QFontMetrics(titleLabel->font()).lineSpacing()) << "a second line";
+    EXPECT_LE(within(titleLabel).right(), inside.right());
+    EXPECT_GE(within(shown).left(), within(picture).right()) << "the value after the picture";
+    EXPECT_LE(within(shown).right(), card.width());
+    EXPECT_LT(shown->width(), QFontMetrics(shown->font()).horizontalAdvance(value)) << "drawn cut";
+    EXPECT_EQ(shown->text(), value);
 }
 
 } // namespace
