@@ -137,21 +137,34 @@ QCoro::Task<void> MainDashboardProvider::getTotalPractitioner() {
     emit changed();
 }
 
-QCoro::Task<void> MainDashboardProvider::getBedFigures() {
+void MainDashboardProvider::getBedFigures() {
     const LoadSlot::Ticket ticket = bedLoad_.begin();
     bedIndicators_ = {};
     bedCounts_.clear();
-    const CreateBodyBedDashboard body = bedFiguresBody(start_, end_);
-    for (BedIndicator indicator : kBedIndicators) {
-        std::optional<double> figure = co_await loadBedIndicator(indicator, body);
-        if (!ticket) co_return;
-        bedIndicators_[std::size_t(indicator)] = figure;
-    }
+    bedPending_ = int(kBedIndicators.size()) + 1;
+    // All five side by side; the screen hears of them once the last has answered.
+    for (BedIndicator indicator : kBedIndicators) (void)getBedIndicator(ticket, indicator);
+    (void)getBedCounts(ticket);
+}
+
+QCoro::Task<void> MainDashboardProvider::getBedIndicator(LoadSlot::Ticket ticket, BedIndicator indicator) {
+    std::optional<double> figure = co_await loadBedIndicator(indicator, bedFiguresBody(start_, end_));
+    if (!ticket) co_return;
+    bedIndicators_[std::size_t(indicator)] = figure;
+    bedAnswered();
+}
+
+QCoro::Task<void> MainDashboardProvider::getBedCounts(LoadSlot::Ticket ticket) {
+    const CreateBodyBedDashboard period = bedFiguresBody(start_, end_);
     std::optional<std::map<std::string, int>> counts =
-        co_await loadBedCounters(bedCountBody(std::nullopt, *body.startDate, *body.endDate));
+        co_await loadBedCounters(bedCountBody(std::nullopt, *period.startDate, *period.endDate));
     if (!ticket) co_return;
     if (counts) bedCounts_ = std::move(*counts);
-    emit changed();
+    bedAnswered();
+}
+
+void MainDashboardProvider::bedAnswered() {
+    if (--bedPending_ == 0) emit changed();
 }
 
 QCoro::Task<void> MainDashboardProvider::getDepartments() {

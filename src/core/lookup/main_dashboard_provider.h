@@ -85,7 +85,8 @@ public:
     QCoro::Task<void> getDepartments();
     QCoro::Task<void> calculateDoctorIncome();
     QCoro::Task<void> getTotalPractitioner();
-    QCoro::Task<void> getBedFigures();
+    // The four bed indicators and the bed counters of the period, side by side.
+    void getBedFigures();
 
     // The searches as sent.
     static BaseFilter practitionerCountFilter();
@@ -110,6 +111,10 @@ signals:
 private:
     QCoro::Task<SpecialityCounts> getAppointments(LoadSlot::Ticket ticket);
     QCoro::Task<SpecialityCounts> getAdmission(LoadSlot::Ticket ticket);
+    QCoro::Task<void> getBedIndicator(LoadSlot::Ticket ticket, BedIndicator indicator);
+    QCoro::Task<void> getBedCounts(LoadSlot::Ticket ticket);
+    // One of the period's bed requests answered: after the last, the screen hears of them.
+    void bedAnswered();
 
     std::vector<ChartData> inpatient_;
     std::vector<ChartData> outpatient_;
@@ -124,6 +129,7 @@ private:
     bool admissionsPartial_ = false;
     std::array<std::optional<double>, 4> bedIndicators_{};
     std::map<std::string, int> bedCounts_;
+    int bedPending_ = 0;  // the period's bed requests still to answer
     LoadSlot periodLoad_{this};        // the appointments, admissions and specialities of one period
     LoadSlot incomeLoad_{this};        // the encounter types behind the income rows
     LoadSlot practitionerLoad_{this};  // the practitioner count
