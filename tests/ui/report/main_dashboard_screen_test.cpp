@@ -127,11 +127,11 @@ TEST_F(MainDashboardScreenTest, SameNamedSpecialitiesStayApartAndThePartialNoteS
 // The four slots hold the inpatient area's bed cards with the server's figures; a figure it does
 // not give shows "—". The gauge has no rate from any source.
 TEST_F(MainDashboardScreenTest, TheBedSlotsShowTheInpatientBedCardsWithTheServersFigures) {
-    stub->on("POST", HIS_LOCAL::kBedTurnoverRate, StubReply::json("4"));
-    stub->on("POST", HIS_LOCAL::kBedTurnoverInterval, StubReply::json("2.5"));
-    stub->on("POST", HIS_LOCAL::kBedAverageStay, StubReply::json(R"({"message":"down"})", 500));
-    stub->on("POST", HIS_LOCAL::kBedOccupancy, StubReply::json("62.5"));
-    stub->on("POST", HIS_LOCAL::kBedCounts, StubReply::json(R"({"data":[{"status":"AVAILABLE","count":6},{"status":"OCCUPIED","count":2}]})"));
+    stub->on("POST", HIS_LOCAL::kBedTurnoverRate, test::StubReply::json("4"));
+    stub->on("POST", HIS_LOCAL::kBedTurnoverInterval, test::StubReply::json("2.5"));
+    stub->on("POST", HIS_LOCAL::kBedAverageStay, test::StubReply::json(R"({"message":"down"})", 500));
+    stub->on("POST", HIS_LOCAL::kBedOccupancy, test::StubReply::json("62.5"));
+    stub->on("POST", HIS_LOCAL::kBedCounts, test::StubReply::json(R"({"data":[{"status":"AVAILABLE","count":6},{"status":"OCCUPIED","count":2}]})"));
     open();
     using Slot = MainDashboardScreen::BedSlot;
     EXPECT_NE(qobject_cast<BedTurnoverIntervalCard*>(screen->bedFigureCard(Slot::turnoverInterval)), nullptr);
