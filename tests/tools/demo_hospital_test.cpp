@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QFile>
@@ -718,11 +719,14 @@ TEST_F(DemoHospitalTest, ThePaymentDashboardFindsThePeriodsMovesAndThePaymentsPe
         EXPECT_EQ(reply.status, 200) << reply.body;
         return DemoJson::parse(reply.body);
     };
-    const auto period = [&](const std::string& from, const std::string& to) {
-        const DemoJson domain = DemoJson::array({DemoJson::array({"state", "=", "posted"}),
-                                                 DemoJson::array({"move_type", "in", DemoJson::array({"out_invoice", "out_refund"})}),
-                                                 DemoJson::array({"invoice_date", ">=", from}),
-                                                 DemoJson::array({"invoice_date", "<=", to})});
+    // The practitioner's name as the program writes it in English; in Mongolian its words turn round.
+    DemoJson bySarnai = DemoJson::array({"create_uid", "ilike", "Сарнай Ганбат"});
+    const auto period = [&](const std::string& from, const std::string& to, bool cashier = false) {
+        DemoJson domain = DemoJson::array({DemoJson::array({"state", "=", "posted"}),
+                                           DemoJson::array({"move_type", "in", DemoJson::array({"out_invoice", "out_refund"})}),
+                                           DemoJson::array({"invoice_date", ">=", from}),
+                                           DemoJson::array({"invoice_date", "<=", to})});
+        if (cashier) domain.push_back(bySarnai);
         return relay("account.move", "web_search_read", DemoJson::array({domain, DemoJson::array(), 0, 10000, false}));
     };
     // The day's two invoices and credit note; the four days' eight moves, two of them credit notes.
@@ -734,11 +738,38 @@ TEST_F(DemoHospitalTest, ThePaymentDashboardFindsThePeriodsMovesAndThePaymentsPe
     EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [](const AccountMove& m) { return m.moveType() == "out_refund"; }), 2);
     for (const AccountMove& move : moves) EXPECT_TRUE(move.invoiceDate()) << move.name().value_or("");
 
-    const DemoJson groups = relay("account.payment", "web_read_group", DemoJson::parse("[[],[],[\"journal_id\"],0,80,false]"));
-    ASSERT_EQ(groups["groups"].size(), 1u);
-    const JournalGroup cash = JournalGroup::fromJson(Json::parse(groups["groups"][0].dump()));
-    EXPECT_EQ(cash.journalName(), "Бэлэн (2)");
-    EXPECT_EQ(cash.amount(), Money::whole(75000));
+    // The moves the practitioner's ERP user made: one invoice of the day; over the four days an
+    // invoice and a credit note more.
+    EXPECT_EQ(period("2027-01-15", "2027-01-15", true)["length"], 1);
+    EXPECT_EQ(period("2027-01-12", "2027-01-15", true)["length"], 3);
+
+    // The payments per journal of a period, everyone's or the practitioner's.
+    const auto journals = [&](const std::string& from, const std::string& to, bool cashier) {
+        DemoJson domain = DemoJson::array({DemoJson::array({"state", "in", DemoJson::array({"posted", "draft"})}),
+                                           DemoJson::array({"date", ">=", from}), DemoJson::array({"date", "<=", to})});
+        if (cashier) domain.push_back(bySarnai);
+        const DemoJson groups = relay("account.payment", "web_read_group",
+                                      DemoJson::array({domain, DemoJson::array(), DemoJson::array({"journal_id"}), 0, 80, false}));
+        std::vector<std::pair<std::string, Money>> out;
+        for (const auto& g : groups["groups"]) {
+            const JournalGroup group = JournalGroup::fromJson(Json::parse(g.dump()));
+            out.emplace_back(group.journalName(), group.amount().value_or(Money()));
+        }
+        return out;
+    };
+    using Groups = std::vector<std::pair<std::string, Money>>;
+    EXPECT_EQ(journals("2027-01-15", "2027-01-15", false), (Groups{{"Бэлэн (2)", Money::whole(75000)}}));
+    EXPECT_EQ(journals("2027-01-15", "2027-01-15", true), (Groups{{"Бэлэн (1)", Money::whole(25000)}}));
+    EXPECT_EQ(journals("2027-01-12", "2027-01-15", false),
+              (Groups{{"Бэлэн (3)", Money::whole(175000)}, {"Банк (1)", Money::whole(40000)}, {"QPay (1)", Money::whole(65000)}}));
+    EXPECT_EQ(journals("2027-01-12", "2027-01-15", true),
+              (Groups{{"Бэлэн (1)", Money::whole(25000)}, {"QPay (1)", Money::whole(65000)}}));
+    bySarnai[2] = "Ганбат Сарнай";
+    EXPECT_EQ(period("2027-01-12", "2027-01-15", true)["length"], 3);
+    EXPECT_EQ(journals("2027-01-15", "2027-01-15", true), (Groups{{"Бэлэн (1)", Money::whole(25000)}}));
+    bySarnai[2] = "Оюун";
+    EXPECT_EQ(period("2027-01-12", "2027-01-15", true)["length"], 0);
+    EXPECT_TRUE(journals("2027-01-12", "2027-01-15", true).empty());
 }
 
 TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {

@@ -7,6 +7,7 @@
 
 #include "demo_desks.h"
 #include "demo_hospital.h"
+#include "demo_search.h"
 
 namespace his::demo {
 namespace {
@@ -373,6 +374,28 @@ long long chargeVisit(DemoData& data, Json& visit, const std::string& service, d
     return line;
 }
 
+// "account.payment web_read_group" [domain, fields, ["journal_id"], offset, limit, false]: the
+// payments its domain keeps (the period, the cashier), one group per journal with their count and
+// sum, in the order the journals first appear.
+DemoReply paymentsPerJournal(DemoCall& c) {
+    const Json params = c.field("params");
+    const Json domain = params.is_array() && !params.empty() ? params[0] : Json::array();
+    const Json kept = erpSearchPage(c.data.collection("erp/account.payment"), Json::array({domain}));
+    Json groups = Json::array();
+    for (const Json& payment : kept["records"]) {
+        const Json journal = payment.value("journal_id", Json());
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Json& g) { return g["journal_id"] == journal; });
+        if (group == groups.end()) {
+            groups.push_back(Json{{"journal_id", journal}, {"journal_id_count", 0}, {"amount_company_currency_signed", 0.0}});
+            group = groups.end() - 1;
+        }
+        (*group)["journal_id_count"] = (*group)["journal_id_count"].get<int>() + 1;
+        (*group)["amount_company_currency_signed"] =
+            (*group)["amount_company_currency_signed"].get<double>() + number(payment, "amount_company_currency_signed");
+    }
+    return jsonReply(Json{{"groups", groups}, {"length", groups.size()}});
+}
+
 void addBillingActions(DemoActions& actions) {
     actions["createInvoice"] = createInvoice;
     actions["erp sale.advance.payment.inv create"] = invoiceWizard;
@@ -382,6 +405,7 @@ void addBillingActions(DemoActions& actions) {
     actions["erp account.move.reversal create"] = reversalWizard;
     actions["erp account.move.reversal reverse_moves"] = reverseMoves;
     actions["erp account.move write"] = writeMove;
+    actions["erp account.payment web_read_group"] = paymentsPerJournal;
     actions["issueReceipt"] = issueReceipt;
 }
 

@@ -74,8 +74,14 @@ bool matchesValue(const Json* field, const std::string& op, const Json& value) {
         std::string needle = lowered(textOf(value));
         std::erase(needle, '%');
         if (field->is_array()) {
-            for (const auto& item : *field)
-                if (lowered(textOf(item)).find(needle) != std::string::npos) return true;
+            // An ERP relation [id, name]: a person's name matches with its words in either order,
+            // as the program writes names first name first in one language and last in the other.
+            const std::vector<std::string> words = split(needle, ' ');
+            for (const auto& item : *field) {
+                const std::string text = lowered(textOf(item));
+                if (std::all_of(words.begin(), words.end(), [&](const std::string& w) { return text.find(w) != std::string::npos; }))
+                    return true;
+            }
             return false;
         }
         return lowered(textOf(*field)).find(needle) != std::string::npos;

@@ -490,6 +490,20 @@ def main():
         dashboard_move(1006, "INV/2026/01006", "out_invoice", "partial", 120000, 20000, 3, 60),
         dashboard_move(1052, "RINV/2026/00052", "out_refund", "paid", 15000, 0, 2, 58,
                        ref="Буцаалт: INV/2026/01005")]
+    # Who made each move, which the payment dashboard's cashier field narrows by: the desk's cashier
+    # or the ERP user of the practitioner Сарнай Ганбат.
+    first = practitioners[0]
+    cashier, sarnai = [2, "Кассчин"], [4, first["lastName"] + " " + first["firstName"]]
+    for move in erp["account.move"]:
+        move["create_uid"] = sarnai if move["id"] in (1002, 1005, 1052) else cashier
+    # The payments of those invoices, which the dashboard's income card totals per journal.
+    erp["account.payment"] = [
+        {"id": pid, "name": f"PAY/2026/{pid}", "state": "posted", "date": day, "journal_id": journal,
+         "amount_company_currency_signed": amount, "create_uid": by}
+        for pid, day, journal, amount, by in [
+            (5001, "{{today}}", [7, "Бэлэн"], 50000.0, cashier), (5002, "{{today}}", [7, "Бэлэн"], 25000.0, sarnai),
+            (5003, "{{today-1}}", [8, "Банк"], 40000.0, cashier), (5004, "{{today-2}}", [9, "QPay"], 65000.0, sarnai),
+            (5005, "{{today-3}}", [7, "Бэлэн"], 100000.0, cashier)]]
     # The rewards a loyalty coupon unlocks on a sale order.
     erp["loyalty.reward"] = [{"id": 51, "description": "10% хөнгөлөлт"}, {"id": 52, "description": "Үнэгүй үзлэг"}]
 

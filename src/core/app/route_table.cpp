@@ -226,7 +226,7 @@ std::vector<ShellBranch> rtBuildBranches() {
     add(rtArgs("/day-service-patient-detail", [](const RouterState& st) {
         DayServiceDetailArgs a;
         if (st.extra.isValid()) a.queue = st.extra;
-        return rtSpec(ScreenName(), a, K::none);
+        return rtSpec(Screen::DayServicePatientDetailScreen, a, K::none);
     }));
     one(rtStd("/day-service-patient-queue", Screen::DayServiceQueueScreen));                   // 55
     one(rtStd("/day-service-patient-list", Screen::DayServicePatientListScreen));

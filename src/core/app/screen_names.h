@@ -54,6 +54,7 @@ struct Screen {
     static constexpr ScreenName CreateProfileDrawer{"CreateProfileDrawer"};
     static constexpr ScreenName CreditNotesScreen{"CreditNotesScreen"};
     static constexpr ScreenName DayServiceFormTemplateScreen{"DayServiceFormTemplateScreen"};
+    static constexpr ScreenName DayServicePatientDetailScreen{"DayServicePatientDetailScreen"};
     static constexpr ScreenName DayServicePatientListScreen{"DayServicePatientListScreen"};
     static constexpr ScreenName DayServiceQueueScreen{"DayServiceQueueScreen"};
     static constexpr ScreenName DayServiceScreen{"DayServiceScreen"};

@@ -8,6 +8,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/json.h"
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/erp/account_repo.h"
 
@@ -24,11 +25,11 @@ Money orZero(const std::optional<Money>& amount) { return amount.value_or(Money(
 
 double realOf(const Money& amount) { return amount.realJson().get<double>(); }
 
-// One series' sums by day, the days in the order they first appear.
-class DaySums {
+// One series' sums by period, the periods in the order they first appear.
+class PeriodSums {
 public:
-    void add(const std::string& day, const DateTime& date, const Money& amount) {
-        const auto [at, added] = placeOf_.try_emplace(day, days_.size());
+    void add(const DateTime& date, const Money& amount) {
+        const auto [at, added] = placeOf_.try_emplace(date.toDateString(), days_.size());
         if (added) days_.push_back({date, Money()});
         days_[at->second].sum += amount;
     }
@@ -66,6 +67,32 @@ void PaymentDashboardProvider::onChangeDate(const DateTime& start, const DateTim
     search();
 }
 
+void PaymentDashboardProvider::onChangePractitioner(const AutocompleteItem& item) {
+    try {
+        practitioner_ = Practitioner::fromJson(parseJsonOrThrow(item.value.toStdString()));
+    } catch (const std::exception& e) {
+        HIS_LOCAL::loadFailed("cashier choice", e);
+        return;
+    }
+    search();
+}
+
+void PaymentDashboardProvider::onClearPractitioner() {
+    practitioner_.reset();
+    search();
+}
+
+void PaymentDashboardProvider::setChartPeriod(PaymentChartPeriod period) {
+    if (period == chartPeriod_) return;
+    chartPeriod_ = period;
+    figures_.series = figuresOf(invoices_, chartPeriod_).series;
+    emit changed();
+}
+
+void PaymentDashboardProvider::addCashierTerm(BaseOdooFilter& filter) const {
+    if (practitioner_) filter.setFilterAnd("create_uid", "ilike", Json(practitioner_->fullName()));
+}
+
 void PaymentDashboardProvider::search() {
     (void)getJournalsIncome();
     (void)searchInvoices();
@@ -78,6 +105,7 @@ BaseOdooFilter PaymentDashboardProvider::invoiceFilter() const {
     filter.setFilterAnd("move_type", "in", Json::array({"out_invoice", "out_refund"}));
     filter.setFilterAnd("invoice_date", ">=", Json(startDate_.toDateString()));
     filter.setFilterAnd("invoice_date", "<=", Json(endDate_.toDateString()));
+    addCashierTerm(filter);
     filter.fields = {"id",        "create_date",     "name",         "ref",          "amount_total",
                      "amount_total_signed", "amount_tax_signed", "payment_state", "state", "write_uid",
                      "partner_id", "invoice_origin", "amount_residual", "move_type", "invoice_date",
@@ -91,15 +119,27 @@ BaseOdooFilter PaymentDashboardProvider::journalFilter() const {
     filter.setFilterAnd("state", "in", Json::array({"posted", "draft"}));
     filter.setFilterAnd("date", ">=", Json(startDate_.toDateString()));
     filter.setFilterAnd("date", "<=", Json(endDate_.toDateString()));
+    addCashierTerm(filter);
     filter.groupBy = std::vector<std::string>{"journal_id"};
     return filter;
 }
 
-PaymentDashboardFigures PaymentDashboardProvider::figuresOf(const std::vector<AccountMove>& moves) {
+DateTime PaymentDashboardProvider::periodStart(const DateTime& date, PaymentChartPeriod period) {
+    const DateTime day = DateTime::local(date.year(), date.month(), date.day());
+    switch (period) {
+    case PaymentChartPeriod::day: return day;
+    case PaymentChartPeriod::week: return day.addDays(1 - day.weekday());
+    case PaymentChartPeriod::month: return DateTime::local(date.year(), date.month(), 1);
+    }
+    return day;
+}
+
+PaymentDashboardFigures PaymentDashboardProvider::figuresOf(const std::vector<AccountMove>& moves,
+                                                            PaymentChartPeriod period) {
     using HIS_LOCAL::orZero;
     PaymentDashboardFigures out;
     PaymentDashboardCounters& c = out.counters;
-    HIS_LOCAL::DaySums paid, notPaid, returns, returnsUnpaid;
+    HIS_LOCAL::PeriodSums paid, notPaid, returns, returnsUnpaid;
     for (const AccountMove& move : moves) {
         const std::optional<std::string> type = move.moveType();
         const std::optional<std::string> state = move.paymentState();
@@ -118,8 +158,8 @@ PaymentDashboardFigures PaymentDashboardProvider::figuresOf(const std::vector<Ac
         }
         const std::optional<DateTime> date = move.invoiceDate();
         if (!date) continue;
-        HIS_LOCAL::DaySums& series = isInvoice ? (isPaid ? paid : notPaid) : (isPaid ? returns : returnsUnpaid);
-        series.add(date->toDateString(), *date, signedTotal);
+        HIS_LOCAL::PeriodSums& series = isInvoice ? (isPaid ? paid : notPaid) : (isPaid ? returns : returnsUnpaid);
+        series.add(periodStart(*date, period), signedTotal);
     }
     out.series = {paid.points(), notPaid.points(), returns.points(), returnsUnpaid.points()};
     return out;
@@ -144,7 +184,7 @@ QCoro::Task<void> PaymentDashboardProvider::searchInvoices() {
     if (!ticket) co_return;
     invoices_.clear();
     if (reply.isSuccess && reply.result) invoices_ = std::move(reply.result->data);
-    figures_ = figuresOf(invoices_);
+    figures_ = figuresOf(invoices_, chartPeriod_);
     emit changed();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The state of the payment dashboard ("/billing"): the period, the ERP's customer invoices and
-// credit notes of it with the card figures and the day series worked out from them, and the
-// payments per journal. Each chosen period searches both again; only the latest period's
-// answers are kept, whichever arrives first.
+// The state of the payment dashboard ("/billing"): the period and the cashier, the ERP's customer
+// invoices and credit notes of them with the card figures and the chart series worked out from
+// them, and the payments per journal. Each chosen period or cashier searches both again; only the
+// latest search's answers are kept, whichever arrives first.
 
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@
 #include "core/base/money.h"
 #include "core/base/odoo_filter.h"
 #include "core/base/value_label_items.h"
+#include "core/directory/practitioner.h"
 #include "core/erp/odoo_records.h"
 #include "core/net/load_slot.h"
 
@@ -33,8 +34,12 @@ struct PaymentDashboardCounters {
     bool operator==(const PaymentDashboardCounters&) const = default;
 };
 
-// The chart's four series, one point per day that has a move, in the order the days first
-// appear; each point's y is the day's sum of amount_total_signed.
+// What one chart point sums: the moves of a day, of a week (Monday to Sunday) or of a month.
+enum class PaymentChartPeriod { day, week, month };
+
+// The chart's four series, one point per period that has a move, in the order the periods first
+// appear; each point's y is the period's sum of amount_total_signed and its date the period's
+// first day.
 struct PaymentDashboardSeries {
     std::vector<ChartData> paid;
     std::vector<ChartData> notPaid;
@@ -58,21 +63,36 @@ public:
 
     // A chosen period: both searches again.
     void onChangeDate(const DateTime& start, const DateTime& end);
+    // The cashier chosen in the practitioner field (the item's value is the practitioner's JSON):
+    // both searches again, narrowed to what that user created. An item that does not read as a
+    // practitioner changes nothing.
+    void onChangePractitioner(const AutocompleteItem& item);
+    // No cashier: both searches again for every user.
+    void onClearPractitioner();
+    // The chart's grouping: the series are summed again from the invoices held, nothing is sent.
+    void setChartPeriod(PaymentChartPeriod period);
 
     const DateTime& startDate() const { return startDate_; }
     const DateTime& endDate() const { return endDate_; }
+    const std::optional<Practitioner>& practitioner() const { return practitioner_; }
+    PaymentChartPeriod chartPeriod() const { return chartPeriod_; }
     const std::vector<AccountMove>& invoices() const { return invoices_; }
     const PaymentDashboardCounters& counters() const { return figures_.counters; }
     const PaymentDashboardSeries& series() const { return figures_.series; }
     // Sorted by amount, ascending (none counts as 0).
     const std::vector<JournalGroup>& journalsIncome() const { return journalsIncome_; }
 
-    // The posted customer invoices and credit notes whose invoice date lies in the period.
+    // The posted customer invoices and credit notes whose invoice date lies in the period (and,
+    // with a cashier, that the cashier created).
     BaseOdooFilter invoiceFilter() const;
-    // The posted and draft payments of the period, grouped by journal.
+    // The posted and draft payments of the period (and, with a cashier, that the cashier
+    // created), grouped by journal.
     BaseOdooFilter journalFilter() const;
-    // The cards' figures and the day series of the moves.
-    static PaymentDashboardFigures figuresOf(const std::vector<AccountMove>& moves);
+    // The cards' figures and the series of the moves, a point per period.
+    static PaymentDashboardFigures figuresOf(const std::vector<AccountMove>& moves,
+                                             PaymentChartPeriod period = PaymentChartPeriod::day);
+    // The first day of the period `date` falls in, at midnight.
+    static DateTime periodStart(const DateTime& date, PaymentChartPeriod period);
     // The groups by amount, ascending (none counts as 0); equal amounts keep their order.
     static std::vector<JournalGroup> sortedByAmount(std::vector<JournalGroup> groups);
 
@@ -81,11 +101,14 @@ signals:
 
 private:
     void search();
+    void addCashierTerm(BaseOdooFilter& filter) const;
     QCoro::Task<void> searchInvoices();
     QCoro::Task<void> getJournalsIncome();
 
     DateTime startDate_;
     DateTime endDate_;
+    std::optional<Practitioner> practitioner_;
+    PaymentChartPeriod chartPeriod_ = PaymentChartPeriod::day;
     std::vector<AccountMove> invoices_;
     PaymentDashboardFigures figures_;
     std::vector<JournalGroup> journalsIncome_;

@@ -96,10 +96,11 @@ struct Therapies {
 };
 
 // The physiotherapy dashboard's three numbers.
+// A figure no source gives is none (the screen shows "—"); nothing fills them yet.
 struct PhysioDashboardCount {
-    std::int64_t enrolledTotal = 0;
-    std::int64_t newPatients = 0;
-    std::int64_t discharged = 0;
+    std::optional<std::int64_t> enrolledTotal;
+    std::optional<std::int64_t> newPatients;
+    std::optional<std::int64_t> discharged;
 };
 
 // A row of the dashboard's grid of the day's patients: only what its columns read.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QRandomGenerator>
-
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
 
@@ -27,17 +25,8 @@ int entryOf(const Therapies& day, const std::string& serviceId) {
 } // namespace
 
 PhysioTherapDashboardProvider::PhysioTherapDashboardProvider(QObject* parent)
-    : PhysioTherapDashboardProvider(RandomSource(), parent) {}
-
-PhysioTherapDashboardProvider::PhysioTherapDashboardProvider(RandomSource random, QObject* parent)
-    : QObject(parent), random_(std::move(random)), date_(Clock::now()) {
-    if (!random_) random_ = [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); };
+    : QObject(parent), date_(Clock::now()) {
     onInit();
-}
-
-int PhysioTherapDashboardProvider::sample() {
-    // A source that strays out of range is held to it.
-    return std::clamp(random_(kSampleBound), 0, kSampleBound - 1);
 }
 
 void PhysioTherapDashboardProvider::onInit() { onTabChange(tab_); }
@@ -45,9 +34,6 @@ void PhysioTherapDashboardProvider::onInit() { onTabChange(tab_); }
 void PhysioTherapDashboardProvider::onTabChange(int index) {
     if (index == tab_) return;
     tab_ = index;
-    counts_.enrolledTotal = sample();
-    counts_.newPatients = sample();
-    counts_.discharged = sample();
     emit changed();
 }
 

@@ -17,19 +17,15 @@
 namespace his {
 
 // The dashboard: its day, its ward tab, its numbers and its patients. No source of the numbers
-// or the patients exists: the numbers start at 0 and each switch to another tab draws three
-// sample numbers (0 to 29) from the random source; the patients stay empty.
+// or the patients exists: the numbers stay unknown (none) whatever the tab or the day, and the
+// patients stay empty. Nothing is ever drawn at random.
 class PhysioTherapDashboardProvider : public QObject {
     Q_OBJECT
 public:
     static constexpr std::int64_t kDaySeconds = 86400;
-    static constexpr int kSampleBound = 30;  // sample numbers are below this
-    // A whole number from 0 to bound - 1.
-    using RandomSource = std::function<int(int bound)>;
 
-    // The day is now; the first tab; without a source, the application's random generator.
+    // The day is now; the first tab.
     explicit PhysioTherapDashboardProvider(QObject* parent = nullptr);
-    explicit PhysioTherapDashboardProvider(RandomSource random, QObject* parent = nullptr);
 
     const DateTime& date() const { return date_; }
     int tab() const { return tab_; }
@@ -38,8 +34,8 @@ public:
 
     // Runs onTabChange with the current tab (which changes nothing).
     void onInit();
-    // Another tab becomes the current one with three new sample numbers and notifies; the
-    // current tab changes nothing.
+    // Another tab becomes the current one and notifies; the figures stay unknown. The current
+    // tab changes nothing.
     void onTabChange(int index);
     // Stores the day, runs onInit and notifies.
     void onChangeDate(const DateTime& date);
@@ -48,9 +44,6 @@ signals:
     void changed();
 
 private:
-    int sample();
-
-    RandomSource random_;
     DateTime date_;
     int tab_ = 0;
     PhysioDashboardCount counts_;

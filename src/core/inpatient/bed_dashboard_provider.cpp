@@ -50,6 +50,18 @@ std::string wardIdOf(const std::optional<Location>& ward) { return ward ? ward->
 } // namespace HIS_LOCAL
 } // namespace
 
+QCoro::Task<std::optional<double>> loadBedIndicator(BedIndicator indicator, CreateBodyBedDashboard body) {
+    auto reply = co_await HIS_LOCAL::sendIndicator(indicator, std::move(body));
+    if (!reply.isSuccess) co_return std::nullopt;
+    co_return readBedIndicator(reply.body.value_or(""));
+}
+
+QCoro::Task<std::optional<std::map<std::string, int>>> loadBedCounters(Json body) {
+    auto found = co_await guardedReply(BedRepoImpl::instance().searchBedSlotCount(body));
+    if (!found.isSuccess || !found.result) co_return std::nullopt;
+    co_return bedCounters(found.result->data);
+}
+
 const char* bedIndicatorKey(BedIndicator indicator) {
     switch (indicator) {
     case BedIndicator::TurnoverRate: return "overRate";
@@ -159,19 +171,17 @@ QCoro::Task<void> BedDashboardProvider::getDashboardStat(std::string key) {
     // A dash while it loads, and after a failure: never a figure of another period.
     indicators_[static_cast<std::size_t>(*indicator)].reset();
     emit changed();
-    const CreateBodyBedDashboard body = bedIndicatorBody(type_, ward_, startDate_, endDate_);
-    auto reply = co_await HIS_LOCAL::sendIndicator(*indicator, body);
-    if (!ticket || !reply.isSuccess) co_return;
-    indicators_[static_cast<std::size_t>(*indicator)] = readBedIndicator(reply.body.value_or(""));
+    std::optional<double> figure = co_await loadBedIndicator(*indicator, bedIndicatorBody(type_, ward_, startDate_, endDate_));
+    if (!ticket || !figure) co_return;
+    indicators_[static_cast<std::size_t>(*indicator)] = figure;
     emit changed();
 }
 
 QCoro::Task<void> BedDashboardProvider::searchCount() {
     const LoadSlot::Ticket ticket = counts_.begin();
-    const Json body = bedCountBody(ward_, startDate_, endDate_);
-    auto found = co_await guardedReply(BedRepoImpl::instance().searchBedSlotCount(body));
-    if (!ticket || !found.isSuccess || !found.result) co_return;
-    statusCounts_ = bedCounters(found.result->data);
+    std::optional<std::map<std::string, int>> counters = co_await loadBedCounters(bedCountBody(ward_, startDate_, endDate_));
+    if (!ticket || !counters) co_return;
+    statusCounts_ = std::move(*counters);
     emit changed();
 }
 

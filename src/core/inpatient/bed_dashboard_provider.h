@@ -47,6 +47,12 @@ std::vector<ChartData> ageGroupPoints(const std::vector<Admission>& admitted);
 // The weekly chart's fixed sample figures: 1, 8, 15, 22 and 29 January 2024 with 5, 10, 15, 10, 5.
 std::vector<ChartData> weeklySamplePoints();
 
+// One indicator of the beds of a period as the server gives it; none when it gives no number or
+// the request fails. The bed dashboards and the landing dashboard read them through here.
+QCoro::Task<std::optional<double>> loadBedIndicator(BedIndicator indicator, CreateBodyBedDashboard body);
+// The five counters of a count body (bedCountBody); none when the request fails.
+QCoro::Task<std::optional<std::map<std::string, int>>> loadBedCounters(Json body);
+
 // The counter body: the ward's id ("" without a ward, which the request road leaves out) and both
 // dates as full ISO-8601 text.
 Json bedCountBody(const std::optional<Location>& ward, const DateTime& start, const DateTime& end);

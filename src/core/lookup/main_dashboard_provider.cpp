@@ -49,6 +49,16 @@ void MainDashboardProvider::onChangeDateValue(DateTime start, DateTime end) {
     end_ = std::move(end);
     incomeLoad_.cancel();  // the rows of the period before change nothing
     getDepartments();
+    getBedFigures();
+}
+
+std::optional<int> MainDashboardProvider::bedCount(const std::string& key) const {
+    const auto found = bedCounts_.find(key);
+    return found == bedCounts_.end() ? std::nullopt : std::optional<int>(found->second);
+}
+
+CreateBodyBedDashboard MainDashboardProvider::bedFiguresBody(const DateTime& start, const DateTime& end) {
+    return bedIndicatorBody(BedListType::Ipd, std::nullopt, start.startOfDay(), end.startOfDay().addSeconds(86399));
 }
 
 BaseFilter MainDashboardProvider::practitionerCountFilter() {
@@ -125,6 +135,36 @@ QCoro::Task<void> MainDashboardProvider::getTotalPractitioner() {
     if (!ticket) co_return;
     if (reply.isSuccess) practitionerCount_ = reply.result ? reply.result->totalCount : 0;
     emit changed();
+}
+
+void MainDashboardProvider::getBedFigures() {
+    const LoadSlot::Ticket ticket = bedLoad_.begin();
+    bedIndicators_ = {};
+    bedCounts_.clear();
+    bedPending_ = int(kBedIndicators.size()) + 1;
+    // All five side by side; the screen hears of them once the last has answered.
+    for (BedIndicator indicator : kBedIndicators) (void)getBedIndicator(ticket, indicator);
+    (void)getBedCounts(ticket);
+}
+
+QCoro::Task<void> MainDashboardProvider::getBedIndicator(LoadSlot::Ticket ticket, BedIndicator indicator) {
+    std::optional<double> figure = co_await loadBedIndicator(indicator, bedFiguresBody(start_, end_));
+    if (!ticket) co_return;
+    bedIndicators_[std::size_t(indicator)] = figure;
+    bedAnswered();
+}
+
+QCoro::Task<void> MainDashboardProvider::getBedCounts(LoadSlot::Ticket ticket) {
+    const CreateBodyBedDashboard period = bedFiguresBody(start_, end_);
+    std::optional<std::map<std::string, int>> counts =
+        co_await loadBedCounters(bedCountBody(std::nullopt, *period.startDate, *period.endDate));
+    if (!ticket) co_return;
+    if (counts) bedCounts_ = std::move(*counts);
+    bedAnswered();
+}
+
+void MainDashboardProvider::bedAnswered() {
+    if (--bedPending_ == 0) emit changed();
 }
 
 QCoro::Task<void> MainDashboardProvider::getDepartments() {

@@ -1,11 +1,15 @@
 #pragma once
 
 // The landing dashboard of a period: the patients per speciality (admissions as inpatients,
-// appointments as outpatients), the number of practitioners and the doctors' income rows. Every
-// figure is counted here from single pages of the server's searches.
+// appointments as outpatients), the number of practitioners, the doctors' income rows and the
+// inpatient beds' figures. Every count is made here from single pages of the server's searches;
+// the bed figures are the server's own.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "core/base/value_label_items.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/reference_records.h"
+#include "core/inpatient/bed_dashboard_provider.h"
+#include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lookup/visit_lookups.h"
 #include "core/net/load_slot.h"
@@ -68,18 +74,28 @@ public:
     std::string date() const;
     // The server holds more appointments or admissions of the period than the page counted.
     bool partialData() const { return appointmentsPartial_ || admissionsPartial_; }
+    // The inpatient beds of every ward over the period, as the server gives them: none while they
+    // load and where it gives none.
+    std::optional<double> bedIndicator(BedIndicator indicator) const { return bedIndicators_[std::size_t(indicator)]; }
+    // A counter of kBedCounterKeys ("OCCUPIED", "Total", ...); none as above.
+    std::optional<int> bedCount(const std::string& key) const;
 
     // A new period: its load overtakes the one still running.
     void onChangeDateValue(DateTime start, DateTime end);
     QCoro::Task<void> getDepartments();
     QCoro::Task<void> calculateDoctorIncome();
     QCoro::Task<void> getTotalPractitioner();
+    // The four bed indicators and the bed counters of the period, side by side.
+    void getBedFigures();
 
     // The searches as sent.
     static BaseFilter practitionerCountFilter();
     static BaseFilter appointmentFilter(const std::string& date);
     static BaseFilter admissionFilter(const std::string& date);
     static BaseFilter specialityFilter();
+    // The bed figures' body: the inpatient beds of every ward from the first day's start to the
+    // last day's end.
+    static CreateBodyBedDashboard bedFiguresBody(const DateTime& start, const DateTime& end);
 
     // The countings over answers already read (public for the tables of tests and the bench).
     template <class R> static SpecialityCounts countBySpeciality(const std::vector<R>& records);
@@ -95,6 +111,10 @@ signals:
 private:
     QCoro::Task<SpecialityCounts> getAppointments(LoadSlot::Ticket ticket);
     QCoro::Task<SpecialityCounts> getAdmission(LoadSlot::Ticket ticket);
+    QCoro::Task<void> getBedIndicator(LoadSlot::Ticket ticket, BedIndicator indicator);
+    QCoro::Task<void> getBedCounts(LoadSlot::Ticket ticket);
+    // One of the period's bed requests answered: after the last, the screen hears of them.
+    void bedAnswered();
 
     std::vector<ChartData> inpatient_;
     std::vector<ChartData> outpatient_;
@@ -107,9 +127,13 @@ private:
     DateTime end_;
     bool appointmentsPartial_ = false;
     bool admissionsPartial_ = false;
+    std::array<std::optional<double>, 4> bedIndicators_{};
+    std::map<std::string, int> bedCounts_;
+    int bedPending_ = 0;  // the period's bed requests still to answer
     LoadSlot periodLoad_{this};        // the appointments, admissions and specialities of one period
     LoadSlot incomeLoad_{this};        // the encounter types behind the income rows
     LoadSlot practitionerLoad_{this};  // the practitioner count
+    LoadSlot bedLoad_{this};           // the bed figures of one period
 };
 
 template <class R>

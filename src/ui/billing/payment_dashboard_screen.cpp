@@ -18,11 +18,13 @@
 #include "core/app/table/table_row.h"
 #include "core/app/ui_ports.h"
 #include "core/base/money.h"
+#include "core/lookup/autocomplete_sources.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/billing/move_columns.h"
 #include "ui/billing/period_grid_page.h"
 #include "ui/billing/server_paged_grid.h"
+#include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/chart/graph_card.h"
@@ -31,6 +33,7 @@
 #include "ui/common/language_follow.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/scrolling_column.h"
+#include "ui/common/suggestion_tiles.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/payment_dashboard_palette.h"
@@ -56,6 +59,12 @@ constexpr theme::ThemedArgb kFigureColours[] = {
 static_assert(std::size(kFigureTitleTextKeys) == PaymentDashboardScreen::kFigureCount);
 static_assert(std::size(kFigureNames) == PaymentDashboardScreen::kFigureCount);
 static_assert(std::size(kFigureColours) == PaymentDashboardScreen::kFigureCount);
+
+// The chart's choices, in the order of PaymentChartPeriod.
+constexpr PaymentChartPeriod kChartPeriods[] = {PaymentChartPeriod::day, PaymentChartPeriod::week,
+                                                PaymentChartPeriod::month};
+constexpr const char* kChartPeriodTextKeys[] = {"Day", "Week", "Month"};
+static_assert(std::size(kChartPeriods) == std::size(kChartPeriodTextKeys));
 
 QString amountText(const Money& amount) { return QString::fromStdString(amount.format("")); }
 
@@ -92,7 +101,8 @@ std::vector<ChartData> returned(std::vector<ChartData> points) {
     return points;
 }
 
-GraphCardModel chartModel(const PaymentDashboardSeries& days) {
+GraphCardModel chartModel(const PaymentDashboardSeries& days, PaymentChartPeriod period,
+                          GraphCardModel::OnChangeFilter onChange) {
     std::vector<GraphChartSeries> lines{
         series("Paid", theme::chart::green, days.paid),
         series("Not_paid", theme::chart::red, days.notPaid),
@@ -102,6 +112,11 @@ GraphCardModel chartModel(const PaymentDashboardSeries& days) {
     GraphCardModel::Options options;
     options.dateType = ChartDateType::full;
     options.defaultLegend = KitLegend{.position = KitLegendPosition::bottom};
+    options.legend = GraphCardLegendModel{.showLegend = true};
+    options.legendType = LegendType::dropdown;
+    options.options = PaymentDashboardScreen::chartPeriodTexts();
+    options.selectedOption = translate(kChartPeriodTextKeys[std::size_t(period)]);
+    options.onChangeFilter = std::move(onChange);
     return GraphCardModel(std::move(lines), translate("Payments"), ChartXAxisType::date, std::move(options));
 }
 
@@ -128,10 +143,12 @@ PaymentDashboardScreen::PaymentDashboardScreen(QWidget* parent) : QWidget(parent
     content_ = page.content();
     QVBoxLayout* column = page.column();
     QPointer<PaymentDashboardProvider> holder(&holder_);
-    calendar_ = addPeriodCard(column, content_, QStringLiteral("paymentDashboard"), holder_.startDate(),
-                              [holder](const DateTime& start, const DateTime& end) {
-                                  if (holder) holder->onChangeDate(start, end);
-                              });
+    calendar_ = addPeriodCard(
+        column, content_, QStringLiteral("paymentDashboard"), holder_.startDate(),
+        [holder](const DateTime& start, const DateTime& end) {
+            if (holder) holder->onChangeDate(start, end);
+        },
+        [this](QWidget* row) { return buildCashier(row); });
     column->addSpacing(t.space.lg - t.space.sm);
     column->addWidget(buildFigures(content_));
     column->addSpacing(t.space.lg);
@@ -158,6 +175,27 @@ GraphCard* PaymentDashboardScreen::chart() const {
 
 AppTable* PaymentDashboardScreen::invoiceTable() const {
     return invoiceHost_ ? qobject_cast<AppTable*>(invoiceHost_->child()) : nullptr;
+}
+
+// The cashier: the practitioner whose invoices and payments both searches keep; cleared, everyone's.
+QWidget* PaymentDashboardScreen::buildCashier(QWidget* parent) {
+    QPointer<PaymentDashboardProvider> holder(&holder_);
+    AppAutoCompleteAsync::Options field;
+    field.hintText = translate("Practitioner");
+    field.search = [](QString text) { return AutoCompleteFunctions::searchPractitioner(std::move(text)); };
+    field.itemBuilder = [](const QString& value, const QString& typed) -> QWidget* {
+        return new AsyncPractitionerListTile(value, typed);
+    };
+    field.onSelected = [holder](const AutocompleteItem& item) {
+        if (holder) holder->onChangePractitioner(item);
+    };
+    field.onClear = [holder] {
+        if (holder) holder->onClearPractitioner();
+    };
+    cashier_ = new AppAutoCompleteAsync(std::move(field), nullptr, parent);
+    cashier_->setObjectName(QStringLiteral("paymentDashboardCashier"));
+    cashier_->setFixedWidth(kCashierWidth);
+    return cashier_;
 }
 
 QWidget* PaymentDashboardScreen::buildFigures(QWidget* parent) {
@@ -217,7 +255,14 @@ QWidget* PaymentDashboardScreen::buildIncomeCard(QWidget* parent) {
 }
 
 QWidget* PaymentDashboardScreen::buildChart(QWidget* parent) {
-    auto* chart = new GraphCard(HIS_LOCAL::chartModel(holder_.series()), parent);
+    QPointer<PaymentDashboardProvider> holder(&holder_);
+    const auto onChange = [holder](const QString& shown) {
+        if (!holder) return;
+        const std::vector<QString> texts = chartPeriodTexts();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i] == shown) holder->setChartPeriod(HIS_LOCAL::kChartPeriods[i]);
+    };
+    auto* chart = new GraphCard(HIS_LOCAL::chartModel(holder_.series(), holder_.chartPeriod(), onChange), parent);
     chart->setObjectName(QStringLiteral("paymentDashboardChart"));
     chart->setFixedHeight(kChartHeight);
     return chart;
@@ -280,6 +325,12 @@ TableColumns PaymentDashboardScreen::incomeColumns() {
         {1, moveColumns::plain("journalName", "Payment_type", K::string, 150)},
         {0, moveColumns::plain("amount", "Amount", K::currency)},
     };
+}
+
+std::vector<QString> PaymentDashboardScreen::chartPeriodTexts() {
+    std::vector<QString> texts;
+    for (const char* key : HIS_LOCAL::kChartPeriodTextKeys) texts.push_back(translate(key));
+    return texts;
 }
 
 void PaymentDashboardScreen::openOrderDetailList() {

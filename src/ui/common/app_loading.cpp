@@ -10,6 +10,7 @@
 #include "core/store/translator.h"
 #include "ui/theme/theme.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/language_follow.h"
 
 namespace his {
 
@@ -143,22 +144,34 @@ void AppFullScreenLoader::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), theme::current().veil);
 }
 
-AppNotfound::AppNotfound(const QString& title, QWidget* parent) : QWidget(parent) {
+AppNotfound::AppNotfound(const QString& title, QWidget* parent)
+    : AppNotfound(QStringLiteral("assets/svg/common/not_found.svg"), QSize(200, 200), title, parent) {}
+
+AppNotfound::AppNotfound(const QString& picture, QSize pictureSize, const QString& title, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("appNotfound"));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(theme::current().space.sm);
     column->addStretch(1);
-    column->addWidget(new AppSvg(QStringLiteral("assets/svg/common/not_found.svg"), 200, 200, {}, this), 0,
-                      Qt::AlignHCenter);
+    picture_ = new AppSvg(picture, pictureSize.width(), pictureSize.height(), {}, this);
+    picture_->setObjectName(QStringLiteral("notFoundPicture"));
+    column->addWidget(picture_, 0, Qt::AlignHCenter);
     label_ = new QLabel(title.isEmpty() ? translate("No_results_found") : title, this);
     label_->setObjectName(QStringLiteral("notFoundText"));
     label_->setFont(theme::fontFor(theme::current(), theme::current().bodyMedium));
     label_->setAlignment(Qt::AlignCenter);
     column->addWidget(label_, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    // The default text is the language's; a given one is the caller's to follow.
+    if (title.isEmpty())
+        followLanguage(this, [this](const QString&, const QString&) { label_->setText(translate("No_results_found")); });
 }
 
 QString AppNotfound::title() const { return label_->text(); }
+
+QString AppNotfound::picture() const { return picture_->asset(); }
+
+QSize AppNotfound::pictureSize() const { return picture_->size(); }
 
 } // namespace his
 

@@ -11,6 +11,8 @@ class QVariantAnimation;
 
 namespace his {
 
+class AppSvg;
+
 // The product's loading animation, painted (a ring of fading dots turning).
 class AppLoadingAnimation : public QWidget {
     Q_OBJECT
@@ -72,14 +74,18 @@ protected:
 };
 
 // The empty-result picture with a text under it; the text defaults to the translation of
-// "No_results_found".
+// "No_results_found". The picture is "assets/svg/common/not_found.svg" at 200 by 200 unless told.
 class AppNotfound : public QWidget {
     Q_OBJECT
 public:
     explicit AppNotfound(const QString& title = {}, QWidget* parent = nullptr);
+    AppNotfound(const QString& picture, QSize pictureSize, const QString& title, QWidget* parent = nullptr);
     QString title() const;
+    QString picture() const;
+    QSize pictureSize() const;
 
 private:
+    AppSvg* picture_;
     QLabel* label_;
 };
 

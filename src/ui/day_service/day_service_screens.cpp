@@ -4,6 +4,7 @@
 #include "core/app/route_args.h"
 #include "core/app/screen_names.h"
 #include "ui/common/screen_ports.h"
+#include "ui/day_service/day_service_detail_screen.h"
 #include "ui/day_service/day_service_enroll_dialog.h"
 #include "ui/day_service/day_service_finish_dialog.h"
 #include "ui/day_service/day_service_form_template_screen.h"
@@ -42,6 +43,10 @@ void registerDayServiceScreens(ScreenRegistry& screens) {
     screens.addPlain<DayServiceFormTemplateScreen>(Screen::DayServiceFormTemplateScreen);
     screens.addPlain<DayServiceScreen>(Screen::DayServiceScreen);
     screens.addPlain<DayServicePatientListScreen>(Screen::DayServicePatientListScreen);
+    screens.addRouted<DayServiceDetailArgs>(Screen::DayServicePatientDetailScreen,
+                                            [](const DayServiceDetailArgs& args, QWidget* parent) {
+                                                return new DayServicePatientDetailScreen(args.queue, parent);
+                                            });
     screens.addPlain<DayServiceQueueScreen>(Screen::DayServiceQueueScreen);
     screens.addPlain<PhysioTherapyDashboardScreen>(Screen::PhysioTherapyDashboardScreen);
     screens.addPlain<PhysioTherapyPatientListScreen>(Screen::PhysioTherapyPatientListScreen);

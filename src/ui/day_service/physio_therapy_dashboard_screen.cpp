@@ -129,8 +129,7 @@ PhysioTherapyDashboardScreen::PhysioTherapyDashboardScreen(QWidget* parent) : QW
     inner->setSpacing(t.space.md);
     tabs_ = new PhysioTherapyTabBar([this](int index) { provider_.onTabChange(index); }, body);
     inner->addWidget(tabs_, 0, Qt::AlignLeft);
-    // No source feeds the figures or the grid: the numbers are drawn at random, and the screen
-    // says so.
+    // No source feeds the figures or the grid: the numbers show a dash, and the screen says so.
     inner->addWidget(sampleNote(translate("Physio_sample_figures"), "physioTherapySampleData", body));
     inner->addWidget(buildCards(body));
     inner->addWidget(dashboardLabel(translate("Today's_patient_list"), "physioTherapyPatientListTitle",
@@ -169,7 +168,7 @@ QWidget* PhysioTherapyDashboardScreen::buildCards(QWidget* parent) {
         InfoCardStyle style;
         style.iconTint = cards[i].tint;
         auto* info = new InfoCard(translate(cards[i].titleKey), QString::fromLatin1(HIS_LOCAL::kCardPicture),
-                                  QStringLiteral("0"), QString(), style, box);
+                                  QStringLiteral("—"), QString(), style, box);
         info->setObjectName(QStringLiteral("physioTherapyCard%1").arg(i));
         flow->addWidget(info);
         cards_[i] = info;
@@ -219,9 +218,13 @@ void PhysioTherapyDashboardScreen::render() {
         tabs_->setCurrentIndex(provider_.tab());
     }
     const auto& counts = provider_.counts();
-    cards_[0]->setValue(QString::number(counts.enrolledTotal));
-    cards_[1]->setValue(QString::number(counts.newPatients));
-    cards_[2]->setValue(QString::number(counts.discharged));
+    // A figure no source gives shows a dash, never a made-up number.
+    const auto shown = [](const std::optional<std::int64_t>& figure) {
+        return figure ? QString::number(*figure) : QStringLiteral("—");
+    };
+    cards_[0]->setValue(shown(counts.enrolledTotal));
+    cards_[1]->setValue(shown(counts.newPatients));
+    cards_[2]->setValue(shown(counts.discharged));
     TableRows rows;
     for (const LocalPatient& patient : provider_.patients()) rows.push_back(TableRow::of(patient));
     table_->setRows(std::move(rows));

@@ -2,6 +2,7 @@
 
 #include "ui/frame/failed_requests_screen.h"
 #include "ui/frame/login_screen.h"
+#include "ui/frame/not_found_page.h"
 #include "ui/frame/password_screens.h"
 #include "ui/frame/router_view.h"
 #include "core/app/screen_names.h"
@@ -29,6 +30,9 @@ void registerFrameScreens(ScreenRegistry& screens) {
                                        });
     screens.addPlain<TextSamplesScreen>(Screen::TextSamplesScreen);
     screens.addPlain<FailedRequestsScreen>(Screen::FailedRequestsScreen);
+    screens.addRouted<NotFoundPageArgs>(Screen::AppNotfound, [](const NotFoundPageArgs& args, QWidget* parent) {
+        return new NotFoundPage(args.picture, QSize(args.width, args.height), parent);
+    });
     RouterView::setShellHost([](ShellView* shell, QWidget* parent) { return new HomeScreen(shell, parent); });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/inpatient/bed_kpi_cards.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFrame>
@@ -67,7 +68,6 @@ BedOccupancyRateCard::BedOccupancyRateCard(std::optional<double> height, std::op
                                            std::optional<int> beds, QWidget* parent)
     : AppCard(nullptr, translate("Bed_occupancy_rate"), nullptr, theme::cardPadding(), parent) {
     setObjectName(QStringLiteral("bedOccupancyRateCard"));
-    setFixedHeight(static_cast<int>(height.value_or(kDefaultHeight)));
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +100,8 @@ BedOccupancyRateCard::BedOccupancyRateCard(std::optional<double> height, std::op
     column->addStretch(1);
     setChild(body);
     setFigures(rate, occupied, beds);
+    // The height asked for, or what the arrow, the rate and the counts need when that is more.
+    setFixedHeight(std::max(static_cast<int>(height.value_or(kDefaultHeight)), minimumSizeHint().height()));
 }
 
 void BedOccupancyRateCard::setFigures(std::optional<double> rate, std::optional<int> occupied, std::optional<int> beds) {
@@ -113,10 +115,11 @@ BedFigureCard::BedFigureCard(Kind kind, std::optional<double> value, QWidget* pa
       kind_(kind) {
     setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
     setFigure(value);
-    followLanguage(this, [this, value](const QString&, const QString&) { setFigure(value); });
+    followLanguage(this, [this](const QString&, const QString&) { setFigure(figure_); });
 }
 
 void BedFigureCard::setFigure(std::optional<double> value) {
+    figure_ = value;
     const QString bare = value ? bedFigureText(value) : HIS_LOCAL::kNoBedFigure;
     const QString days = value ? bare + QStringLiteral(" ") + translate("Day(s)") : bare;
     switch (kind_) {

@@ -48,6 +48,7 @@ public:
 
 private:
     Kind kind_;
+    std::optional<double> figure_;  // the last figure given, written again in a new language
 };
 
 class BedTurnOverCard : public BedFigureCard {

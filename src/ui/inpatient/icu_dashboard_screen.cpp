@@ -21,6 +21,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/chart/graph_card.h"
+#include "ui/common/flow_layout.h"
 #include "ui/common/chart/graph_factory.h"
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/scrolling_column.h"
@@ -205,7 +206,9 @@ ICUDashboardScreen::ICUDashboardScreen(QWidget* parent) : QWidget(parent) {
 QWidget* ICUDashboardScreen::buildCounters(QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("icuDashboardCounters"));
-    QHBoxLayout* spread = HIS_LOCAL::row(box, 0);
+    // The cards keep their width and wrap to a second line where the window is too narrow.
+    auto* spread = new FlowLayout(box, HIS_LOCAL::kGap, HIS_LOCAL::kGap);
+    spread->setContentsMargins(0, 0, 0, 0);
     const struct {
         const char* title;
         const char* icon;
@@ -217,7 +220,6 @@ QWidget* ICUDashboardScreen::buildCounters(QWidget* parent) {
         {"Discharge", "assets/svg/appointments/calendar-appointment.svg"},
     };
     for (std::size_t i = 0; i < std::size(counters); ++i) {
-        if (i > 0) spread->addStretch(1);
         InfoCardStyle style;
         style.wrapTitle = true;
         // The pictures are one-colour line drawings.

@@ -20,6 +20,7 @@
 #include "ui/common/radial_gauge.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/scrolling_column.h"
+#include "ui/inpatient/bed_kpi_cards.h"
 #include "ui/theme/gauge_palette.h"
 #include "ui/theme/theme.h"
 
@@ -31,12 +32,24 @@ namespace HIS_LOCAL {
 // No source gives these figures yet.
 const QString kNoFigure = QStringLiteral("—");
 
-// Per bed slot, in the order of MainDashboardScreen::BedSlot: the holder's name and the stand-in's title.
+// Per bed slot, in the order of MainDashboardScreen::BedSlot: the container's name and the figure it shows.
 constexpr const char* kBedSlotNames[MainDashboardScreen::kBedSlots] = {
     "mainDashboardTurnoverInterval", "mainDashboardTurnoverRate", "mainDashboardAverageLengthOfStay",
     "mainDashboardOccupancy"};
-constexpr const char* kBedSlotTitleTextKeys[MainDashboardScreen::kBedSlots] = {
-    "Turnover_interval", "Beds_turn_over_rate", "Avg. Length_of_stay", "Bed_occupancy_rate"};
+constexpr BedIndicator kBedSlotIndicators[MainDashboardScreen::kBedSlots] = {
+    BedIndicator::TurnoverInterval, BedIndicator::TurnoverRate, BedIndicator::AverageLengthOfStay,
+    BedIndicator::OccupancyRate};
+
+QWidget* bedCardOf(MainDashboardScreen::BedSlot slot, QWidget* parent) {
+    using Slot = MainDashboardScreen::BedSlot;
+    switch (slot) {
+    case Slot::turnoverInterval: return new BedTurnoverIntervalCard(std::nullopt, parent);
+    case Slot::turnoverRate: return new BedTurnOverCard(std::nullopt, parent);
+    case Slot::averageLengthOfStay: return new BedAvgLosCard(std::nullopt, parent);
+    case Slot::occupancy: break;
+    }
+    return new BedOccupancyRateCard(std::nullopt, std::nullopt, std::nullopt, std::nullopt, parent);
+}
 
 // The readmission gauge: 0 to 100 in five bands from good to bad.
 std::vector<RadialGauge::Band> readmissionBands() {
@@ -175,10 +188,11 @@ QWidget* MainDashboardScreen::buildBedSlot(BedSlot slot, QWidget* parent) {
     auto* holder = new QWidget(parent);
     holder->setObjectName(QString::fromLatin1(HIS_LOCAL::kBedSlotNames[at]));
     auto* column = HIS_LOCAL::bare(new QVBoxLayout(holder), 0);
-    auto* card = new HoverCard(QString::fromLatin1(HIS_LOCAL::kBedSlotTitleTextKeys[at]), HIS_LOCAL::kNoFigure, kFigureHeight, {},
-                               HIS_LOCAL::kNoFigure, holder);
+    QWidget* card = HIS_LOCAL::bedCardOf(slot, holder);
     column->addWidget(card);
-    bedSlots_[std::size_t(slot)] = holder;
+    bedSlots_[at] = holder;
+    if (slot == BedSlot::occupancy) occupancy_ = qobject_cast<BedOccupancyRateCard*>(card);
+    else bedFigures_[at] = qobject_cast<BedFigureCard*>(card);
     return holder;
 }
 
@@ -213,6 +227,10 @@ void MainDashboardScreen::render() {
     const QString admissions = QString::number(qint64(provider_.admissions().size()));
     admissions_->setValue(admissions, translate("Sum_of_inpatients") + QStringLiteral(":"), admissions);
     partial_->setVisible(provider_.partialData());
+    for (std::size_t i = 0; i < kBedSlots; ++i)
+        if (bedFigures_[i]) bedFigures_[i]->setFigure(provider_.bedIndicator(HIS_LOCAL::kBedSlotIndicators[i]));
+    occupancy_->setFigures(provider_.bedIndicator(BedIndicator::OccupancyRate), provider_.bedCount("OCCUPIED"),
+                           provider_.bedCount("Total"));
     specialityChart_->setRevision(++chartRevision_);
 }
 

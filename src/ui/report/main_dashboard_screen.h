@@ -16,6 +16,8 @@ class QVBoxLayout;
 namespace his {
 
 class AppSimpleCalendar;
+class BedFigureCard;
+class BedOccupancyRateCard;
 class GraphCard;
 class HoverCard;
 class RadialGauge;
@@ -24,7 +26,7 @@ class RebuildHost;
 class MainDashboardScreen : public QWidget {
     Q_OBJECT
 public:
-    // The bed cards of the inpatient area take these slots; until then each shows "—".
+    // The inpatient area's bed cards, with the server's figures of the period ("—" where it gives none).
     enum class BedSlot { turnoverInterval, turnoverRate, averageLengthOfStay, occupancy };
     static constexpr std::size_t kBedSlots = 4;
     static constexpr int kChartHeight = 380;
@@ -39,8 +41,11 @@ public:
     GraphCard* weekChart() const { return weekChart_; }
     HoverCard* doctorsCard() const { return doctors_; }
     HoverCard* admissionsCard() const { return admissions_; }
-    // The container a bed card goes into; its layout holds the stand-in card.
+    // The container of a bed card.
     QWidget* bedSlot(BedSlot slot) const { return bedSlots_[std::size_t(slot)]; }
+    // The card of one of the three figure slots (none for the occupancy), and the occupancy card.
+    BedFigureCard* bedFigureCard(BedSlot slot) const { return bedFigures_[std::size_t(slot)]; }
+    BedOccupancyRateCard* occupancyCard() const { return occupancy_; }
     RadialGauge* gauge() const { return gauge_; }
     QLabel* rateLabel() const { return rate_; }
     QLabel* partialNote() const { return partial_; }
@@ -64,6 +69,8 @@ private:
     HoverCard* doctors_ = nullptr;
     HoverCard* admissions_ = nullptr;
     std::array<QWidget*, kBedSlots> bedSlots_{};
+    std::array<BedFigureCard*, kBedSlots> bedFigures_{};
+    BedOccupancyRateCard* occupancy_ = nullptr;
     RadialGauge* gauge_ = nullptr;
     QLabel* rate_ = nullptr;
     QLabel* partial_ = nullptr;

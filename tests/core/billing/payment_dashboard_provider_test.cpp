@@ -1,6 +1,7 @@
 // The payment dashboard's holder against the loopback stub: the ERP invoice search and the
-// journal read-group it sends for a period, the card figures and day series of paid, partly paid,
-// unpaid and undated invoices and a credit note, and a slow first period that answers last.
+// journal read-group it sends for a period and a cashier, the card figures and the day, week and
+// month series of paid, partly paid, unpaid and undated invoices and a credit note, and a slow
+// first period that answers last.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -156,6 +157,95 @@ TEST_F(PaymentDashboardProviderTest, TheChartHasOnePointPerDayAndSeriesAndNoneFo
     EXPECT_EQ(points(s.notPaid), (std::vector<Point>{{20000, "2026-03-04"}, {10000, "2026-03-02"}}));
     EXPECT_EQ(points(s.returns), (std::vector<Point>{{-5000, "2026-03-04"}}));
     EXPECT_TRUE(s.returnsUnpaid.empty());
+}
+
+// The last condition of each search's domain, once both have been sent `times` times.
+TEST_F(PaymentDashboardProviderTest, TheCashierNarrowsBothSearchesToWhatTheyCreatedAndItsClearWidensThemAgain) {
+    make();
+    settle();
+    const auto lastTerms = [&](std::size_t times) {
+        EXPECT_TRUE(waitForReplies());
+        EXPECT_TRUE(test::waitFor(
+            [&] { return bodies("account.move").size() == times && bodies("account.payment").size() == times; }, 5000));
+        std::vector<Json> out;
+        for (const char* model : {"account.move", "account.payment"}) out.push_back(bodies(model).back()["params"][0].back());
+        return out;
+    };
+    const Json dateEnd = parseJsonOrThrow(R"(["invoice_date","<=","2026-03-04"])");
+    const Json paymentEnd = parseJsonOrThrow(R"(["date","<=","2026-03-04"])");
+    EXPECT_EQ(lastTerms(1), (std::vector<Json>{dateEnd, paymentEnd}));
+    EXPECT_FALSE(holder->practitioner().has_value());
+
+    holder->onChangePractitioner(AutocompleteItem{QStringLiteral("Сарнай Г."), QStringLiteral(R"({"id":"pr-7","fullName":"Сарнай Г."})")});
+    ASSERT_TRUE(holder->practitioner().has_value());
+    EXPECT_EQ(holder->practitioner()->id, "pr-7");
+    const Json cashier = parseJsonOrThrow(R"(["create_uid","ilike","Сарнай Г."])");
+    EXPECT_EQ(lastTerms(2), (std::vector<Json>{cashier, cashier}));
+    // The period's terms stay before it.
+    EXPECT_EQ(bodies("account.move").back()["params"][0].size(), 5u);
+    EXPECT_EQ(bodies("account.payment").back()["params"][0].size(), 4u);
+
+    // A new period keeps the cashier; an item that is no practitioner sends nothing.
+    holder->onChangeDate(DateTime::local(2026, 3, 4, 0, 0), DateTime::local(2026, 3, 4, 0, 0));
+    EXPECT_EQ(lastTerms(3), (std::vector<Json>{cashier, cashier}));
+    holder->onChangePractitioner(AutocompleteItem{QStringLiteral("x"), QStringLiteral("not a record")});
+    EXPECT_EQ(holder->practitioner()->id, "pr-7");
+
+    holder->onClearPractitioner();
+    EXPECT_FALSE(holder->practitioner().has_value());
+    EXPECT_EQ(lastTerms(4), (std::vector<Json>{dateEnd, paymentEnd}));
+}
+
+// Each choice sums the same moves per day, per week from its Monday or per month from its first
+// day, without a new search.
+TEST_F(PaymentDashboardProviderTest, TheChartSumsItsPointsPerDayWeekOrMonthAsChosen) {
+    struct Point {
+        double y;
+        std::string from;
+        bool operator==(const Point&) const = default;
+    };
+    const auto points = [](const std::vector<ChartData>& series) {
+        std::vector<Point> out;
+        for (const ChartData& p : series) out.push_back({p.y, p.dateValue ? p.dateValue->toDateString() : ""});
+        return out;
+    };
+    // Unpaid invoices over two months: 2026-02-27 (a Friday), 2026-03-01 (a Sunday), 2026-03-02
+    // (a Monday) and 2026-03-04; one undated.
+    const Json page = parseJsonOrThrow(R"([
+        {"id":1,"move_type":"out_invoice","payment_state":"not_paid","amount_total_signed":100,"invoice_date":"2026-03-04"},
+        {"id":2,"move_type":"out_invoice","payment_state":"not_paid","amount_total_signed":20,"invoice_date":"2026-02-27"},
+        {"id":3,"move_type":"out_invoice","payment_state":"not_paid","amount_total_signed":3,"invoice_date":"2026-03-02"},
+        {"id":4,"move_type":"out_invoice","payment_state":"not_paid","amount_total_signed":40,"invoice_date":"2026-03-01"},
+        {"id":5,"move_type":"out_invoice","payment_state":"not_paid","amount_total_signed":500,"invoice_date":false}])");
+    std::vector<AccountMove> moves;
+    for (const Json& m : page) moves.push_back(AccountMove::fromJson(m));
+    const struct {
+        PaymentChartPeriod period;
+        std::vector<Point> expected;
+    } cases[] = {
+        {PaymentChartPeriod::day, {{100, "2026-03-04"}, {20, "2026-02-27"}, {3, "2026-03-02"}, {40, "2026-03-01"}}},
+        {PaymentChartPeriod::week, {{103, "2026-03-02"}, {60, "2026-02-23"}}},
+        {PaymentChartPeriod::month, {{143, "2026-03-01"}, {20, "2026-02-01"}}},
+    };
+    for (const auto& c : cases) {
+        const PaymentDashboardFigures figures = PaymentDashboardProvider::figuresOf(moves, c.period);
+        EXPECT_EQ(points(figures.series.notPaid), c.expected) << int(c.period);
+        EXPECT_TRUE(figures.series.paid.empty());
+    }
+
+    // On the holder: the choice regroups what it holds and sends nothing.
+    make();
+    settle();
+    const int before = changes;
+    holder->setChartPeriod(PaymentChartPeriod::month);
+    EXPECT_EQ(holder->chartPeriod(), PaymentChartPeriod::month);
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_EQ(points(holder->series().notPaid), (std::vector<Point>{{30000, "2026-03-01"}}));
+    EXPECT_EQ(points(holder->series().paid), (std::vector<Point>{{32000.5, "2026-03-01"}}));
+    holder->setChartPeriod(PaymentChartPeriod::month);
+    EXPECT_EQ(changes, before + 1) << "the same choice again changes nothing";
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(bodies("account.move").size(), 1u);
 }
 
 TEST_F(PaymentDashboardProviderTest, ALaterPeriodsFiguresStayWhenTheFirstPeriodAnswersLast) {

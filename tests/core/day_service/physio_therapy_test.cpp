@@ -3,7 +3,6 @@
 // planner's placing of a service over the days of a plan.
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,8 @@ namespace physio_therapy_test {
 
 Json parsed(const char* text) { return his::parseJsonOrDiscarded(text); }
 
-using Figures = std::vector<std::int64_t>;
+using Figures = std::vector<std::optional<std::int64_t>>;
+const Figures kUnknown = {std::nullopt, std::nullopt, std::nullopt};
 
 Figures figures(const his::PhysioDashboardCount& counts) {
     return {counts.enrolledTotal, counts.newPatients, counts.discharged};
@@ -123,63 +123,33 @@ TEST(PhysioTherapyTest, TheSamplePlanIsAWeekOfRehabilitationWithThreeServices) {
     EXPECT_FALSE(his::physioPlanFrom(QVariant()).has_value());
 }
 
-// Three draws per switch from a seeded generator, as the dashboard makes them.
-struct SeededDraws {
-    std::mt19937 engine{20260302};
-    int operator()(int bound) { return std::uniform_int_distribution<int>(0, bound + 9)(engine); }
-};
-
-TEST(PhysioTherapyTest, TheDashboardDrawsSampleFiguresOnlyWhenAnotherTabIsChosen) {
+// No source gives the dashboard's figures: they stay unknown (the screen's "—") on opening, on
+// every tab switch and on every new day; nothing is drawn at random.
+TEST(PhysioTherapyTest, TheDashboardFiguresStayUnknownWhateverTheTabOrTheDay) {
     const DateTime now = DateTime::local(2026, 3, 2, 10, 15);
     const his::ScopedClock clock(now);
-    // The source reaches past 29 at times: the figures stay within 0 to 29.
-    std::vector<int> asked;
-    SeededDraws draws;
-    his::PhysioTherapDashboardProvider dashboard([&](int bound) {
-        asked.push_back(bound);
-        return draws(bound);
-    });
+    his::PhysioTherapDashboardProvider dashboard;
     EXPECT_EQ(dashboard.date(), now);
     EXPECT_EQ(dashboard.tab(), 0);
-    EXPECT_EQ(figures(dashboard.counts()), (Figures{0, 0, 0}));
+    EXPECT_EQ(figures(dashboard.counts()), kUnknown);
     EXPECT_TRUE(dashboard.patients().empty());
-    EXPECT_TRUE(asked.empty()) << "opening on the first tab draws nothing";
     QSignalSpy changed(&dashboard, &his::PhysioTherapDashboardProvider::changed);
 
-    dashboard.onTabChange(0);
-    EXPECT_EQ(figures(dashboard.counts()), (Figures{0, 0, 0}));
-    EXPECT_EQ(changed.count(), 0);
-
-    std::vector<Figures> seen;
-    for (int tab : {1, 1, 0, 1}) {
-        const Figures before = figures(dashboard.counts());
-        const int notices = changed.count();
-        const bool another = tab != dashboard.tab();
-        dashboard.onTabChange(tab);
-        EXPECT_EQ(dashboard.tab(), tab);
-        if (!another) {
-            EXPECT_EQ(figures(dashboard.counts()), before) << "the same tab keeps its figures";
-            EXPECT_EQ(changed.count(), notices);
-            continue;
-        }
-        EXPECT_EQ(changed.count(), notices + 1);
-        for (std::int64_t figure : figures(dashboard.counts())) {
-            EXPECT_GE(figure, 0);
-            EXPECT_LE(figure, 29);
-        }
-        seen.push_back(figures(dashboard.counts()));
+    struct Step {
+        int tab;
+        int notices;  // after the step
+    };
+    for (const Step& step : {Step{0, 0}, Step{1, 1}, Step{1, 1}, Step{0, 2}, Step{1, 3}}) {
+        dashboard.onTabChange(step.tab);
+        EXPECT_EQ(dashboard.tab(), step.tab);
+        EXPECT_EQ(changed.count(), step.notices) << "tab " << step.tab;
+        EXPECT_EQ(figures(dashboard.counts()), kUnknown) << "tab " << step.tab;
     }
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_NE(seen[0], seen[1]) << "switching away and back draws new figures";
-    EXPECT_NE(seen[1], seen[2]);
-    EXPECT_EQ(asked, std::vector<int>(9, 30));
 
-    // A new day keeps the tab and its figures.
-    const Figures kept = figures(dashboard.counts());
     dashboard.onChangeDate(now.addSeconds(86400));
     EXPECT_EQ(dashboard.date(), DateTime::local(2026, 3, 3, 10, 15));
     EXPECT_EQ(dashboard.tab(), 1);
-    EXPECT_EQ(figures(dashboard.counts()), kept);
+    EXPECT_EQ(figures(dashboard.counts()), kUnknown);
     EXPECT_EQ(changed.count(), 4);
 }
 

@@ -99,6 +99,39 @@ TEST_F(MainDashboardProviderTest, OpeningAsksTheCountThenTheDaysAppointmentsAdmi
     EXPECT_FALSE(provider.partialData());
 }
 
+// The bed figures are the server's, for the inpatient beds of every ward over the period's whole
+// days; one it does not give stays none.
+TEST_F(MainDashboardProviderTest, TheBedFiguresAreTheServersForTheInpatientBedsOfEveryWardOverThePeriod) {
+    answer(page(""), page(""), page(""));
+    stub->on("POST", kBedTurnoverRate, StubReply::json("4"));
+    stub->on("POST", kBedTurnoverInterval, StubReply::json(R"({"data":2.5})"));
+    stub->on("POST", kBedAverageStay, StubReply::json(R"({"message":"down"})", 500));
+    stub->on("POST", kBedOccupancy, StubReply::json("62.5"));
+    stub->on("POST", kBedCounts, StubReply::json(R"({"data":[{"status":"AVAILABLE","count":6},{"status":"OCCUPIED","count":2}]})"));
+    MainDashboardProvider provider;
+    ASSERT_TRUE(waitForReplies());
+    const Json indicator = Json::parse(R"({"startDate":"2024-03-05","endDate":"2024-03-05","baseType":"IPD"})");
+    for (const char* path : {kBedTurnoverRate, kBedTurnoverInterval, kBedAverageStay, kBedOccupancy})
+        EXPECT_EQ(bodyOf(path), indicator) << path;
+    EXPECT_EQ(bodyOf(kBedCounts), Json::parse(R"({"startDate":"2024-03-05T00:00:00.000","endDate":"2024-03-05T23:59:59.000"})"));
+    EXPECT_EQ(provider.bedIndicator(BedIndicator::TurnoverRate), 4.0);
+    EXPECT_EQ(provider.bedIndicator(BedIndicator::TurnoverInterval), 2.5);
+    EXPECT_EQ(provider.bedIndicator(BedIndicator::AverageLengthOfStay), std::nullopt);
+    EXPECT_EQ(provider.bedIndicator(BedIndicator::OccupancyRate), 62.5);
+    EXPECT_EQ(provider.bedCount("OCCUPIED"), 2);
+    EXPECT_EQ(provider.bedCount("Total"), 8);
+
+    // A new period asks again; a count that fails leaves the counters unknown.
+    stub->clearRequests();
+    stub->on("POST", kBedCounts, StubReply::json(R"({"message":"down"})", 500));
+    provider.onChangeDateValue(DateTime::local(2024, 3, 1, 15, 0), DateTime::local(2024, 3, 4, 8, 0));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(bodyOf(kBedOccupancy)["startDate"], "2024-03-01");
+    EXPECT_EQ(bodyOf(kBedOccupancy)["endDate"], "2024-03-04");
+    EXPECT_EQ(provider.bedCount("OCCUPIED"), std::nullopt);
+    EXPECT_EQ(provider.bedIndicator(BedIndicator::TurnoverRate), 4.0);
+}
+
 TEST_F(MainDashboardProviderTest, EachSpecialityGetsOnePointOfEachKindInReplyOrder) {
     struct Case {
         const char* name;
@@ -152,7 +185,7 @@ TEST_F(MainDashboardProviderTest, FailedSearchesKeepWhatTheyHeldAndCountNothing)
     ASSERT_EQ(provider.appointments().size(), 1u);
     EXPECT_EQ(provider.admissions().size(), 1u);
     EXPECT_EQ(provider.practitionerCount(), 42);
-    EXPECT_EQ(notified, 2) << "the period and the count notify in every case";
+    EXPECT_EQ(notified, 3) << "the period, the bed figures and the count notify in every case";
 
     // A failed speciality search empties both series.
     stub->on("POST", kSpecialities, StubReply::json(R"({"message":"down"})", 500));

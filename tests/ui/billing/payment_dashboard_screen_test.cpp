@@ -1,5 +1,5 @@
 // The payment dashboard on the stub with a fixed clock: the six figures without currency sign,
-// the day chart's four series, the recent invoices with their sums and type labels, the
+// the chart's four series per day, week or month, the cashier field that narrows both searches, the recent invoices with their sums and type labels, the
 // payments per journal, "View_all" opening the order-detail list, and a chosen period that
 // replaces everything shown.
 #include <cstddef>
@@ -10,7 +10,9 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -30,7 +32,9 @@
 #include "support/table_cells.h"
 #include "support/wait_for.h"
 #include "ui/billing/payment_dashboard_screen.h"
+#include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_dropdowns.h"
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/default_card.h"
@@ -228,6 +232,79 @@ TEST_F(PaymentDashboardScreenTest, AChosenPeriodReplacesTheFiguresChartAndInvoic
     EXPECT_EQ(screen->chart()->model().series()[1].data.size(), 0u);
     EXPECT_EQ(invoiceCell(0, "name").toString(), QStringLiteral("INV/6"));
     EXPECT_EQ(stub->requestsTo("POST", kErp).size(), 4u);
+}
+
+TEST_F(PaymentDashboardScreenTest, TheCashierFieldNarrowsBothSearchesToWhatTheCashierCreatedUntilCleared) {
+    AppAutoCompleteAsync* cashier = screen->cashierField();
+    ASSERT_TRUE(cashier);
+    auto* periodCard = screen->findChild<QWidget*>(QStringLiteral("paymentDashboardPeriodCard"));
+    ASSERT_TRUE(periodCard);
+    EXPECT_TRUE(periodCard->isAncestorOf(cashier));
+    EXPECT_TRUE(cashier->isVisible());
+    EXPECT_EQ(cashier->width(), PaymentDashboardScreen::kCashierWidth);
+    // The last condition of the latest invoice search and journal totals.
+    const auto lastTerms = [&](std::size_t sent) {
+        EXPECT_TRUE(test::waitFor([&] { return stub->requestsTo("POST", kErp).size() == sent; }, 5000));
+        EXPECT_TRUE(waitForReplies());
+        std::vector<Json> out(2);
+        for (const auto& r : stub->requestsTo("POST", kErp)) {
+            const Json body = parseJsonOrThrow(r.body);
+            out[body.value("model", "") == "account.payment" ? 1 : 0] = body["params"][0].back();
+        }
+        return out;
+    };
+    cashier->choose(AutocompleteItem{QStringLiteral("Сарнай Г."), QStringLiteral(R"({"id":"pr-7","fullName":"Сарнай Г."})")});
+    const Json byCashier = parseJsonOrThrow(R"(["create_uid","ilike","Сарнай Г."])");
+    EXPECT_EQ(lastTerms(4), (std::vector<Json>{byCashier, byCashier}));
+    loaded(5);
+
+    cashier->clear();
+    EXPECT_EQ(lastTerms(6), (std::vector<Json>{parseJsonOrThrow(R"(["invoice_date","<=","2026-03-04"])"),
+                                               parseJsonOrThrow(R"(["date","<=","2026-03-04"])")}));
+    EXPECT_FALSE(screen->holder().practitioner().has_value());
+}
+
+TEST_F(PaymentDashboardScreenTest, TheChartsPeriodChoiceSumsItsPointsPerDayWeekOrMonth) {
+    const auto dropdown = [&] { return screen->chart()->findChild<AppDropdown*>(QStringLiteral("graphDropdownFilter")); };
+    ASSERT_TRUE(dropdown());
+    std::vector<QString> labels;
+    for (const DropdownItem& item : dropdown()->items()) labels.push_back(item.label);
+    EXPECT_EQ(labels, (std::vector<QString>{"Day", "Week", "Month"}));
+    EXPECT_EQ(dropdown()->shownText(), QStringLiteral("Day"));
+    // The unpaid series: the partly paid invoice of Wednesday 4 March and the unpaid one of Tuesday.
+    struct Case {
+        const char* choice;
+        std::vector<std::string> from;
+        std::vector<double> sums;
+    } cases[] = {
+        {"Week", {"2026-03-02"}, {30000}},
+        {"Month", {"2026-03-01"}, {30000}},
+        {"Day", {"2026-03-04", "2026-03-03"}, {20000, 10000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        QPointer<GraphCard> before(screen->chart());
+        dropdown()->openMenu();
+        ASSERT_TRUE(dropdown()->menu());
+        for (QAction* action : dropdown()->menu()->actions())
+            if (action->text() == QString::fromLatin1(c.choice)) {
+                action->trigger();
+                break;
+            }
+        ASSERT_TRUE(test::waitFor([&] { return before.isNull() && screen->chart(); }, 5000));
+        EXPECT_EQ(dropdown()->shownText(), QString::fromLatin1(c.choice));
+        const std::vector<ChartData>& unpaid = screen->chart()->model().series()[1].data;
+        std::vector<std::string> from;
+        std::vector<double> sums;
+        for (const ChartData& point : unpaid) {
+            from.push_back(point.dateValue ? point.dateValue->toDateString() : "");
+            sums.push_back(point.y);
+        }
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(sums, c.sums);
+    }
+    // The choice regroups what is held: nothing more crossed the wire.
+    EXPECT_EQ(stub->requestsTo("POST", kErp).size(), 2u);
 }
 
 TEST_F(PaymentDashboardScreenTest, APictureOfTheDashboard) {

@@ -73,16 +73,17 @@ protected:
     static PhysioTherapyModelDemoModel plan(const DateTime& start) { return samplePlan(std::nullopt, start); }
 };
 
-TEST_F(PhysioTherapyScreensTest, TheDashboardShowsSampleFiguresAnEmptyGridAndStepsItsDayBy24Hours) {
+TEST_F(PhysioTherapyScreensTest, TheDashboardShowsDashesForItsFiguresAnEmptyGridAndStepsItsDayBy24Hours) {
     const DateTime now = DateTime::local(2026, 3, 2, 10, 15);
     const ScopedClock clock(now);
     auto* screen = show(new PhysioTherapyDashboardScreen);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(screen->card(i)->valueLabel()->text(), QStringLiteral("0"));
-    }
+    const auto expectDashes = [&](const char* when) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(screen->card(i)->valueLabel()->text(), QStringLiteral("—")) << when << " card " << i;
+    };
+    expectDashes("opened");
     EXPECT_EQ(screen->table()->model().rowCount(), 0);
-    // The figures are marked as samples, not as the ward's.
+    // The note says the server gives no figures.
     auto* sample = screen->findChild<QLabel*>(QStringLiteral("physioTherapySampleData"));
     ASSERT_NE(sample, nullptr);
     EXPECT_TRUE(sample->isVisible());
@@ -93,19 +94,12 @@ TEST_F(PhysioTherapyScreensTest, TheDashboardShowsSampleFiguresAnEmptyGridAndSte
     EXPECT_EQ(keys, (std::vector<std::string>{"appointment/dateTime", "patient/rdNumber", "patient/fullName",
                                               "patient/age", "patient/gender", "status", "status"}));
 
-    // The chosen tab again keeps the figures; the other one shows three new ones from 0 to 29.
+    // Neither tab draws figures: both show dashes, however often they are switched.
     EXPECT_EQ(screen->tabBar()->count(), 2);
-    clickTab(screen->tabBar(), 0);
-    EXPECT_EQ(screen->card(0)->valueLabel()->text(), QStringLiteral("0"));
-    clickTab(screen->tabBar(), 1);
-    EXPECT_EQ(screen->provider().tab(), 1);
-    const PhysioDashboardCount& counts = screen->provider().counts();
-    const std::int64_t shown[] = {counts.enrolledTotal, counts.newPatients, counts.discharged};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(screen->card(i)->valueLabel()->text(), QString::number(shown[i]));
-        EXPECT_GE(shown[i], 0);
-        EXPECT_LE(shown[i], 29);
+    for (int tab : {0, 1, 0, 1}) {
+        clickTab(screen->tabBar(), tab);
+        EXPECT_EQ(screen->provider().tab(), tab);
+        expectDashes(tab ? "second tab" : "first tab");
     }
 
     DateChange* stepper = screen->dateFilter()->dateChange();
@@ -119,6 +113,7 @@ TEST_F(PhysioTherapyScreensTest, TheDashboardShowsSampleFiguresAnEmptyGridAndSte
     test::settle();
     EXPECT_EQ(screen->provider().date(), now.addSeconds(-86400));
     EXPECT_EQ(screen->provider().tab(), 1);
+    expectDashes("stepped");
 }
 
 TEST_F(PhysioTherapyScreensTest, TheWardTabsCapitaliseEveryWordInBothLanguages) {

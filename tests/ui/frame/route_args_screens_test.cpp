@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QMainWindow>
@@ -39,8 +40,10 @@ protected:
         auto en = Translator::instance().table("en");
         en.insert("Page_could_not_be_opened", "This page could not be opened.");
         Translator::instance().install("en", en);
+        // The route arguments' own lines: a request another test left running may still log its
+        // failure here.
         diag::setSink([this](diag::Stream s, std::string_view line) {
-            if (s == diag::Stream::Error) lines.emplace_back(line);
+            if (s == diag::Stream::Error && line.starts_with("Route arguments")) lines.emplace_back(line);
         });
     }
     void TearDown() override {

@@ -147,10 +147,10 @@ TEST_F(RouterTest, BranchesAreCreatedOnFirstVisitAndKeptAlive) {
     EXPECT_EQ(page(), emr.data());
     EXPECT_EQ(router().state().uri, "/emr-home?visitId=v1&speciality=s1");
 
-    // Entering branch 85 without a location shows its default "/dummy".
+    // Entering branch 85 without a location shows its default "/dummy", the not-found page.
     router().goBranch(85);
     QApplication::processEvents();
-    EXPECT_EQ(screenOf(page()), "AppNotfound");
+    EXPECT_EQ(screenOf(page()), "notFoundPage");
 }
 
 // Entering a branch for one of its routes keeps what the branch showed under that route, and
@@ -221,6 +221,7 @@ TEST_F(RouterTest, NestedChildRoutesStackOnTheirParent) {
 
 TEST_F(RouterTest, LanguageSwitchRetranslatesTheShownPage) {
     storeSession(nowSeconds() + 3600);
+    showPendingFor(his::Screen::AppNotfound);
     mount("/dummy");
     EXPECT_EQ(pageText("pendingScreenNote"), "Not built yet");
     app().changeLanguage("mn");

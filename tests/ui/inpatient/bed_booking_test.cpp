@@ -1,5 +1,6 @@
 // The booking calendar's pieces driven offscreen: the day strips, the booking card and its menu,
 // the booking dialog over the loopback stub, and the bed figure cards.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -246,8 +247,9 @@ TEST_F(BedBookingTest, ARefusedBookingShowsTheServersMessageAndKeepsTheDialog) {
 }
 
 TEST_F(BedBookingTest, TheFigureCardsShowWhatTheyAreGivenAndADashForNothing) {
+    // Without a height it is 135 high, or as high as its arrow, rate and counts need.
     his::BedOccupancyRateCard nothing;
-    EXPECT_EQ(nothing.height(), 135);
+    EXPECT_EQ(nothing.height(), std::max(135, nothing.minimumSizeHint().height()));
     EXPECT_EQ(nothing.rateLabel()->text(), QStringLiteral("—"));
     EXPECT_EQ(nothing.occupiedLabel()->text(), QStringLiteral("—"));
     his::BedOccupancyRateCard zero(214, 0.0, 0, 0);

@@ -1,10 +1,12 @@
 // The landing dashboard on the stub: the figures of its cards and their tooltips, the bars per
 // speciality with same-named specialities apart, the partial-data note, the period chooser's new
-// period, the bed-card slots and the gauge without a rate; the hover card on its own.
+// period, the inpatient bed cards with the server's figures and the gauge without a rate; the
+// hover card on its own.
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -15,6 +17,7 @@
 
 #include "core/base/clock.h"
 #include "core/store/env.h"
+#include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/main_dashboard_paths.h"
 #include "support/settle.h"
@@ -27,6 +30,7 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/dashboard/hover_card.h"
 #include "ui/common/radial_gauge.h"
+#include "ui/inpatient/bed_kpi_cards.h"
 #include "ui/report/main_dashboard_screen.h"
 #include "ui/theme/theme.h"
 
@@ -120,16 +124,44 @@ TEST_F(MainDashboardScreenTest, SameNamedSpecialitiesStayApartAndThePartialNoteS
     EXPECT_NE(screen->provider().date(), "2024-03-05 00:00:00 - 2024-03-05 23:59:59");
 }
 
-TEST_F(MainDashboardScreenTest, TheBedSlotsAndTheGaugeShowNoFigureWithoutASource) {
+// The four slots hold the inpatient area's bed cards with the server's figures; a figure it does
+// not give shows "—". The gauge has no rate from any source.
+TEST_F(MainDashboardScreenTest, TheBedSlotsShowTheInpatientBedCardsWithTheServersFigures) {
+    stub->on("POST", HIS_LOCAL::kBedTurnoverRate, test::StubReply::json("4"));
+    stub->on("POST", HIS_LOCAL::kBedTurnoverInterval, test::StubReply::json("2.5"));
+    stub->on("POST", HIS_LOCAL::kBedAverageStay, test::StubReply::json(R"({"message":"down"})", 500));
+    stub->on("POST", HIS_LOCAL::kBedOccupancy, test::StubReply::json("62.5"));
+    stub->on("POST", HIS_LOCAL::kBedCounts, test::StubReply::json(R"({"data":[{"status":"AVAILABLE","count":6},{"status":"OCCUPIED","count":2}]})"));
     open();
-    for (auto slot : {MainDashboardScreen::BedSlot::turnoverInterval, MainDashboardScreen::BedSlot::turnoverRate,
-                      MainDashboardScreen::BedSlot::averageLengthOfStay, MainDashboardScreen::BedSlot::occupancy}) {
-        QWidget* holder = screen->bedSlot(slot);
-        ASSERT_NE(holder, nullptr);
-        auto* card = holder->findChild<HoverCard*>();
+    using Slot = MainDashboardScreen::BedSlot;
+    EXPECT_NE(qobject_cast<BedTurnoverIntervalCard*>(screen->bedFigureCard(Slot::turnoverInterval)), nullptr);
+    EXPECT_NE(qobject_cast<BedTurnOverCard*>(screen->bedFigureCard(Slot::turnoverRate)), nullptr);
+    EXPECT_NE(qobject_cast<BedAvgLosCard*>(screen->bedFigureCard(Slot::averageLengthOfStay)), nullptr);
+    const struct {
+        Slot slot;
+        const char* shown;
+    } cases[] = {
+        {Slot::turnoverInterval, "2.5"},
+        {Slot::turnoverRate, "4"},
+        {Slot::averageLengthOfStay, "—"},
+    };
+    const auto withDays = [](Slot slot, const QString& figure) {
+        return slot == Slot::turnoverInterval ? figure + QStringLiteral(" ") + translate("Day(s)") : figure;
+    };
+    for (const auto& c : cases) {
+        BedFigureCard* card = screen->bedFigureCard(c.slot);
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->valueLabel()->text(), QString::fromUtf8("—")) << holder->objectName().toStdString();
+        EXPECT_TRUE(screen->bedSlot(c.slot)->isAncestorOf(card));
+        EXPECT_EQ(card->valueLabel()->text(), withDays(c.slot, QString::fromUtf8(c.shown))) << card->metaObject()->className();
+        EXPECT_TRUE(card->isVisible());
     }
+    BedOccupancyRateCard* occupancy = screen->occupancyCard();
+    ASSERT_NE(occupancy, nullptr);
+    EXPECT_TRUE(screen->bedSlot(Slot::occupancy)->isAncestorOf(occupancy));
+    EXPECT_EQ(occupancy->rateLabel()->text(), "62.5%");
+    EXPECT_EQ(occupancy->occupiedLabel()->text(), "2");
+    EXPECT_EQ(occupancy->bedsLabel()->text(), "8");
+
     EXPECT_EQ(screen->rateLabel()->text(), QString::fromUtf8("—"));
     EXPECT_FALSE(screen->gauge()->value());
     EXPECT_FALSE(screen->gauge()->needleAngle()) << "no needle without a rate";
@@ -170,7 +202,12 @@ TEST_F(MainDashboardScreenTest, AHoverCardOnItsOwnTranslatesItsTitleAndEscapesIt
 TEST_F(MainDashboardScreenTest, AnInfoCardTakesTheWidthValueStyleAndIconSizeItIsGiven) {
     InfoCard plain(QStringLiteral("Title"), QStringLiteral("assets/svg/appointments/patients.svg"), QStringLiteral("0"), {},
                    window_.get());
-    EXPECT_EQ(plain.findChild<AppSvg*>()->width(), InfoCard::kIconSize);
+    // Without a style: 250 wide, a 48 by 48 picture, the value in the large headline at 36.
+    EXPECT_EQ(plain.width(), 250);
+    EXPECT_EQ(plain.minimumWidth(), 250);
+    EXPECT_EQ(plain.findChild<AppSvg*>()->size(), QSize(48, 48));
+    EXPECT_EQ(plain.valueLabel()->font(),
+              theme::fontFor(theme::current(), theme::TextStyle{36, theme::current().headlineLarge.weight, 0}));
     EXPECT_EQ(plain.valueLabel()->text(), "0");
     EXPECT_EQ(plain.findChild<QLabel*>("infoCardSubtitle"), nullptr) << "no subtitle, no slot after the value";
     InfoCardStyle style;
@@ -184,6 +221,31 @@ TEST_F(MainDashboardScreenTest, AnInfoCardTakesTheWidthValueStyleAndIconSizeItIs
     EXPECT_EQ(sized.findChild<AppSvg*>()->size(), QSize(24, 24));
     EXPECT_EQ(sized.valueLabel()->font(), theme::fontFor(theme::current(), *style.valueStyle));
     EXPECT_NE(sized.findChild<QLabel*>("infoCardSubtitle"), nullptr);
+}
+
+// The title stands on its own line over the picture and the value; a title longer than the card
+// wraps inside it, and a value wider than the card keeps its text and is drawn cut at the card's
+// edge.
+TEST_F(MainDashboardScreenTest, AnInfoCardWrapsALongTitleAndCutsAWideValueInsideItsWidth) {
+    const QString title = QStringLiteral("Requests to other hospitals of the whole period");
+    const QString value = QStringLiteral("123,456,789,012");
+    InfoCard card(title, QStringLiteral("assets/svg/appointments/patients.svg"), value, {});
+    card.show();
+    test::settle();
+    auto* titleLabel = card.findChild<QLabel*>("infoCardTitle");
+    ASSERT_NE(titleLabel, nullptr);
+    QLabel* shown = card.valueLabel();
+    auto* picture = card.findChild<AppSvg*>();
+    const QRect inside = card.contentsRect();
+    const auto within = [&](QWidget* w) { return QRect(w->mapTo(&card, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(card.width(), 250);
+    EXPECT_LE(within(titleLabel).bottom(), within(picture).top()) << "the title over the picture";
+    EXPECT_GT(titleLabel->height(), QFontMetrics(titleLabel->font()).lineSpacing()) << "a second line";
+    EXPECT_LE(within(titleLabel).right(), inside.right());
+    EXPECT_GE(within(shown).left(), within(picture).right()) << "the value after the picture";
+    EXPECT_LE(within(shown).right(), card.width());
+    EXPECT_LT(shown->width(), QFontMetrics(shown->font()).horizontalAdvance(value)) << "drawn cut";
+    EXPECT_EQ(shown->text(), value);
 }
 
 } // namespace

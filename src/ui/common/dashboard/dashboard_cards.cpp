@@ -35,13 +35,8 @@ void paintCard(QWidget* widget) {
     p.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.radius.lg, t.radius.lg);
 }
 
-} // namespace HIS_LOCAL
-} // namespace
-
-QLabel* dashboardLabel(const QString& value, const char* name, const theme::TextStyle& style, QWidget* parent,
-                       QColor theme::Tokens::* role) {
-    auto* label = new QLabel(value, parent);
-    label->setObjectName(QString::fromLatin1(name));
+// The label's type and colour, again at every change of theme.
+void followStyle(QLabel* label, const theme::TextStyle& style, QColor theme::Tokens::* role) {
     theme::follow(label, [label, style, role] {
         const auto& t = theme::current();
         label->setFont(theme::fontFor(t, style));
@@ -49,6 +44,35 @@ QLabel* dashboardLabel(const QString& value, const char* name, const theme::Text
         palette.setColor(QPalette::WindowText, t.*role);
         label->setPalette(palette);
     });
+}
+
+// The value of a number card: it keeps its whole text and draws it cut with an ellipsis when the
+// card is too narrow for it.
+class CardValue : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("0\u2026")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect area = contentsRect();
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QLabel* dashboardLabel(const QString& value, const char* name, const theme::TextStyle& style, QWidget* parent,
+                       QColor theme::Tokens::* role) {
+    auto* label = new QLabel(value, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    HIS_LOCAL::followStyle(label, style, role);
     return label;
 }
 
@@ -72,28 +96,35 @@ InfoCard::InfoCard(const QString& title, const QString& picture, const QString& 
     : QFrame(parent) {
     setObjectName(QStringLiteral("infoCard"));
     const auto& t = theme::current();
-    if (style.width)
-        setFixedWidth(*style.width);
-    else
-        setMinimumWidth(200);
+    setFixedWidth(style.width.value_or(kWidth));
     const int icon = style.iconSize.value_or(kIconSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
     column->setSpacing(t.space.sm);
-    auto* top = new QHBoxLayout;
+    // The title on a line of its own; one longer than the card takes a second line.
     QLabel* titleLabel = dashboardLabel(title, "infoCardTitle", {14, 500, 0}, this, &theme::Tokens::figureTitle);
-    titleLabel->setWordWrap(style.wrapTitle);
+    titleLabel->setWordWrap(true);
     // Room for the second line in every such card, so that a row of them stays even.
     if (style.wrapTitle) titleLabel->setMinimumHeight(2 * QFontMetrics(titleLabel->font()).lineSpacing());
-    top->addWidget(titleLabel, style.wrapTitle ? 1 : 0);
-    if (!style.wrapTitle) top->addStretch(1);
+    column->addWidget(titleLabel);
+    // Under it, aligned at the bottom: the picture, then at the far end the value (cut with an
+    // ellipsis when too long for the card) and the subtitle.
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(t.space.sm);
     const std::optional<QColor> tint = style.iconTint ? std::optional<QColor>(t.*style.iconTint) : std::nullopt;
-    top->addWidget(new AppSvg(picture, icon, icon, tint, this));
-    column->addLayout(top);
-    value_ = dashboardLabel(value, "infoCardValue", style.valueStyle.value_or(theme::TextStyle{28, 700, 0}), this);
-    column->addWidget(value_);
+    figures->addWidget(new AppSvg(picture, icon, icon, tint, this), 0, Qt::AlignBottom);
+    figures->addStretch(1);
+    auto* shown = new HIS_LOCAL::CardValue(value, this);
+    shown->setObjectName(QStringLiteral("infoCardValue"));
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    HIS_LOCAL::followStyle(shown, style.valueStyle.value_or(theme::TextStyle{kValueSize, t.headlineLarge.weight, 0}),
+                           &theme::Tokens::text);
+    value_ = shown;
+    figures->addWidget(value_, 1, Qt::AlignBottom | Qt::AlignRight);
     if (!subtitle.isEmpty())
-        column->addWidget(dashboardLabel(subtitle, "infoCardSubtitle", {12, 500, 0}, this, &theme::Tokens::mutedText));
+        figures->addWidget(dashboardLabel(subtitle, "infoCardSubtitle", {12, 500, 0}, this, &theme::Tokens::mutedText), 0,
+                           Qt::AlignBottom);
+    column->addLayout(figures);
     column->addStretch(1);
 }
 

@@ -27,14 +27,18 @@ struct InfoCardStyle {
     std::optional<theme::TextStyle> valueStyle;  // the value's type
     std::optional<int> iconSize;                 // the picture's width and height
     QColor theme::Tokens::* iconTint = nullptr;  // a one-colour picture drawn in this token
-    bool wrapTitle = false;                      // a long title takes a second line
+    bool wrapTitle = false;                      // room for a second line of the title even when short
 };
 
-// A number card: the title and the picture over the value, the subtitle under it.
+// A number card: the title (a long one wraps), under it the picture and, at the far end, the value
+// (cut with an ellipsis when too long) and the subtitle. Without a style it is 250 wide with a 48
+// by 48 picture and the value in the large headline at 36.
 class InfoCard : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int kIconSize = 40;
+    static constexpr int kWidth = 250;
+    static constexpr int kIconSize = 48;
+    static constexpr int kValueSize = 36;
     InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
              QWidget* parent = nullptr);
     InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
