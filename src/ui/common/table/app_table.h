@@ -74,8 +74,8 @@ protected:
 
 private:
     void applyWidths();
-    // The width the cells a column shows now need, at most 320 px (a longer text is cut).
-    int contentWidth(int section) const;
+    // The width the cells a column shows now need; capped: at most 320 px (a longer text is cut).
+    int contentWidth(int section, bool capped = true) const;
     // The least a column given a width of its own takes: a day, a time or a status word whole.
     int leastWidth(int section) const;
     void refreshParts();
