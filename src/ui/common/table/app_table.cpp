@@ -182,7 +182,8 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
         headerSearch_ = new TableHeaderSearch(holder_.get(), header, grid_);
         grid_->setTopBand(headerSearch_, TableHeaderSearch::kHeight);
     }
-    if (options_.height) view_->setFixedHeight(*options_.height);
+    // A height asked for is the least: with room the rows show whole.
+    if (options_.height) view_->setMinimumHeight(*options_.height);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     if (options_.showDivider && description.type == EnumTableType::full) {
@@ -363,6 +364,11 @@ int AppTable::leastWidth(int section) const {
     case EnumTableColumnType::category: return contentWidth(section);
     default: return column.labels.size() > 0 ? contentWidth(section) : 0;
     }
+}
+
+void AppTable::cellTextsChanged() {
+    applyWidths();
+    view_->viewport()->update();
 }
 
 void AppTable::applyWidths() {

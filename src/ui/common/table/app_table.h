@@ -37,7 +37,7 @@ public:
         QString title;
         TableRows rows;
         bool showDivider = false;
-        std::optional<int> height;
+        std::optional<int> height;  // the least height of the grid
         TableRow newRow;         // the add button's template
         bool isLoading = false;  // a table without fetch
         QWidget* toolbar = nullptr;
@@ -51,6 +51,8 @@ public:
     QTableView* view() const { return view_; }
     void setRows(TableRows rows);
     void setLoading(bool loading);
+    // Cells that read their texts from elsewhere have new ones: painted again, the widths fitted again.
+    void cellTextsChanged();
 
     // The row menu's entries for a model row (values as chosen); empty: no menu opens.
     std::vector<DropdownItem> rowMenuItems(int row) const;
