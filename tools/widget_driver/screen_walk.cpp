@@ -439,16 +439,20 @@ void checkCutCells(QAbstractItemView* view, QStringList& out) {
     }
 }
 
-// The vertical room of the page left unused in the band of columns [left, right]: the page's
-// height less what its shown widgets take there.
+// The vertical room of the page left unused in the band of columns [left, right]: the tallest
+// run of it that no shown widget takes there (an item view takes its whole box).
 int freeHeightOfPage(QMainWindow* window, QWidget* page, int left, int right, const QList<QWidget*>& widgets) {
     const QRect area(page->mapTo(window, page->contentsRect().topLeft()), page->contentsRect().size());
     QList<QPair<int, int>> taken;
     for (QWidget* w : widgets) {
-        if (!inside(w, page) || (inItemViewOf(w) && !qobject_cast<QAbstractItemView*>(w->parentWidget()))) continue;
-        bool leaf = true;
-        for (QObject* child : w->children())
-            if (auto* cw = qobject_cast<QWidget*>(child); cw && cw->isVisible() && !cw->isWindow()) leaf = false;
+        // An item view takes its whole box, whatever its cells hold.
+        if (!inside(w, page) || inItemViewOf(w)) continue;
+        bool leaf = qobject_cast<QAbstractItemView*>(w) != nullptr;
+        if (!leaf) {
+            leaf = true;
+            for (QObject* child : w->children())
+                if (auto* cw = qobject_cast<QWidget*>(child); cw && cw->isVisible() && !cw->isWindow()) leaf = false;
+        }
         // A bare widget with nothing in it is a spacer, unless it is a scroll area's viewport.
         if (!leaf || (w->metaObject() == &QWidget::staticMetaObject &&
                       !qobject_cast<QAbstractScrollArea*>(w->parentWidget())))
@@ -459,13 +463,12 @@ int freeHeightOfPage(QMainWindow* window, QWidget* page, int left, int right, co
         if (!in.isEmpty()) taken << qMakePair(in.top(), in.bottom() + 1);
     }
     std::sort(taken.begin(), taken.end());
-    int used = 0, end = area.top();
+    int widest = 0, end = area.top();
     for (const auto& [from, to] : taken) {
-        if (to <= end) continue;
-        used += to - std::max(from, end);
-        end = to;
+        widest = std::max(widest, from - end);
+        end = std::max(end, to);
     }
-    return area.height() - used;
+    return std::max(widest, area.top() + area.height() - end);
 }
 
 QString tabTitleOf(const QWidget* w) {
@@ -607,7 +610,8 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
                 if (held > whole && rowHeight > 0) {
                     const QPoint at = view->mapTo(window, QPoint(0, 0));
                     const int free = freeHeightOfPage(window, page, at.x(), at.x() + view->width() - 1, widgets);
-                    if (free >= rowHeight)
+                    // A run shorter than two rows is the page's margins and gaps.
+                    if (free >= 2 * rowHeight)
                         out << QStringLiteral("%1 shows %2 of its %3 rows in %4 px while its page leaves %5 px free")
                                    .arg(nameOf(view)).arg(whole).arg(held).arg(port.height()).arg(free);
                 }

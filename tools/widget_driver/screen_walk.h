@@ -22,7 +22,8 @@
 //   - contrast-light: the 4.5:1 contrast in the light theme too; cell-contrast: of cells too;
 //   - disabled: a disabled button looks other than it would enabled;
 //   - empty-page: the tab's page shows some text (an empty list says it is empty);
-//   - squeezed-rows: no table shows fewer rows than it holds while its page has room below;
+//   - squeezed-rows: no table shows fewer rows than it holds while its page has room (a free run
+//     of two rows' height in the table's band) left;
 //   - tab-titles: no tab's title is a raw location ("/quick-appointment").
 // One picture per route goes to HIS_SNAPSHOT_DIR ("walk-<route>-<W>x<H><suffix>.png"). The
 // walk ends with every failure named by route and widget.

@@ -192,7 +192,6 @@ QWidget* PhysioTherapyPatientDetailsScreen::buildPatientCard(QWidget* parent) {
     // 1280 px); the patient's blocks follow beneath it.
     auto* profile = new SimpleProfileCard(provider_.plan().patient, {}, body);
     profile->setObjectName(QStringLiteral("physioDetailsProfileCard"));
-    markScrollsSideways(profile->scrollArea());
     column->addWidget(profile);
     column->addWidget(blockLine(nullptr, provider_.patientBlocks(), "physioDetailsPatient", body));
     card->setChild(body);

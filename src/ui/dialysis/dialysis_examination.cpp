@@ -30,7 +30,6 @@ namespace HIS_LOCAL {
 constexpr int kGap = 10;
 constexpr int kCardWidth = 500;
 constexpr int kCardHeight = 520;
-constexpr int kTableArea = 310;
 constexpr int kSampleRows = 6;
 
 // A row's glyph button: nothing happens when it is pressed (the examination's records are samples).
@@ -173,9 +172,10 @@ DialysisExaminationTable::DialysisExaminationTable(Kind kind, TableRows rows, QW
     options.showDivider = true;
     table_ = new AppTable(meta_, std::move(options), card);
     table_->setObjectName(records ? QStringLiteral("patientRecordGrid") : QStringLiteral("dialysisChecklistGrid"));
-    table_->setFixedHeight(HIS_LOCAL::kTableArea);
+    // As high as its rows ask.
     card->setChild(table_);
     column->addWidget(card);
+    column->addStretch(1);
 }
 
 DialysisExamination::DialysisExamination(QWidget* parent) : QWidget(parent) {

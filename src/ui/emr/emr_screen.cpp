@@ -75,16 +75,19 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     auto* body = new QWidget(scroll_->viewport());
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
+    // The record panes take the height the order table leaves: both in view while their least
+    // heights fit, the box scrolling only below that.
     explorerSlot_ = HIS_LOCAL::slotWidget("emrExplorerSlot", body);
-    bodyColumn->addWidget(explorerSlot_);
+    bodyColumn->addWidget(explorerSlot_, 1);
     buildExplorer();
     if (inputs_.showOrderTable) {
         orderTableSlot_ = HIS_LOCAL::slotWidget("emrOrderTableSlot", body);
         orderTableScope_ = new ContextScope<OrderTableContext>(orderTableSlot_, orderTableContext());
         orderTableSlot_->layout()->addWidget(new EmrTable(orderTableSlot_));
         bodyColumn->addWidget(orderTableSlot_);
+    } else {
+        bodyColumn->addStretch(1);
     }
-    bodyColumn->addStretch(1);
     scroll_->setWidget(body);
     column->addWidget(scroll_, 1);
 

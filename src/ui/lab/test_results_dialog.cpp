@@ -1,5 +1,7 @@
 #include "ui/lab/test_results_dialog.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -160,10 +162,15 @@ void TestResultsDialog::layoutColumns() {
     header->moveSection(header->visualIndex(1), count - 1);
     header->moveSection(header->visualIndex(2), count - 1);
     const int share = table_->viewport()->width() / HIS_LOCAL::kShares;
-    table_->setColumnWidth(0, 2 * share);
-    table_->setColumnWidth(1, share);
-    table_->setColumnWidth(2, share);
-    for (int c = LabResultMatrixModel::kFixedColumns; c < count; ++c) table_->setColumnWidth(c, kDateColumnWidth);
+    // Each column its share or its date, and never less than its heading and results need.
+    const auto fit = [this, header](int c, int width) {
+        const QAbstractItemView* view = table_;
+        table_->setColumnWidth(c, std::max({width, header->sectionSizeHint(c), view->sizeHintForColumn(c)}));
+    };
+    fit(0, 2 * share);
+    fit(1, share);
+    fit(2, share);
+    for (int c = LabResultMatrixModel::kFixedColumns; c < count; ++c) fit(c, kDateColumnWidth);
 }
 
 bool TestResultsDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -126,7 +126,7 @@ void PharmacyOrderDetailsScreen::render() {
     step_->setText(translate(PharmacyOrderDetailsProvider::stepTextKey(step)));
     notFound_->setVisible(holder_.notFound());
     if (host_) host_->setRevision(holder_.tableVersion());
-    if (AppTable* grid = table()) grid->view()->viewport()->update();  // the drug names as they come
+    if (AppTable* grid = table()) grid->cellTextsChanged();  // the drug names as they come
 }
 
 QWidget* PharmacyOrderDetailsScreen::buildGrid(QWidget* parent) {

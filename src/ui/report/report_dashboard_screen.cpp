@@ -1,5 +1,6 @@
 #include "ui/report/report_dashboard_screen.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -161,7 +162,8 @@ GraphCard* ReportDashboardScreen::graph(const QString& heading, std::vector<Grap
     options.defaultLegend = KitLegend{.position = KitLegendPosition::bottom, .overflow = KitLegendOverflow::wrap};
     auto* chart = new GraphCard(GraphCardModel(std::move(lines), heading, ChartXAxisType::date, std::move(options)), parent);
     chart->setObjectName(QString::fromLatin1(name));
-    chart->setFixedHeight(kChartHeight);
+    // Never below what its title, plot and legend line need.
+    chart->setFixedHeight(std::max(kChartHeight, chart->minimumSizeHint().height()));
     return chart;
 }
 

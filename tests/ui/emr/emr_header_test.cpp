@@ -26,6 +26,8 @@
 #include "support/wait_for.h"
 #include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/profile/info_header.h"
+#include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/emr_header.h"
 #include "ui/emr/emr_nurse_info.h"
 #include "ui/emr/emr_screen.h"
@@ -49,13 +51,13 @@ protected:
     }
     void claimLines(const char* reply) { stub->on("POST", "/emd/emdDiagnosis/search", StubReply::json(reply)); }
     // The record screen over `visit`, loaded.
-    std::unique_ptr<EmrScreen> open(const std::string& visit, EMRType kind = EMRType::outpatient) {
+    std::unique_ptr<EmrScreen> open(const std::string& visit, EMRType kind = EMRType::outpatient, bool orderTable = false) {
         stub->on("GET", "/main/visit/v2", StubReply::json(visit));
         EmrScreenInputs inputs;
         inputs.visitId = "v2";
         inputs.patientId = "p1";
         inputs.emrType = kind;
-        inputs.showOrderTable = false;
+        inputs.showOrderTable = orderTable;
         auto screen = std::make_unique<EmrScreen>(inputs);
         screen->resize(1400, 700);
         screen->show();
@@ -259,6 +261,26 @@ TEST_F(EmrHeaderTest, TheEndoscopyProgramsSuccessSelectsTheFilesTab) {
     EXPECT_EQ(screen->explorer()->tabs()->tabText(2).left(5), "Files");
     screen.reset();
     setAssetRoot({});
+}
+
+// At the workstation's 1280 x 800 (the page beside the sidebar, under the frame's header and tabs)
+// the patient card shows every label and value whole, inside the card.
+TEST_F(EmrHeaderTest, AtTheSmallestWindowThePatientCardShowsEveryBlockWhole) {
+    stub->on("GET", "/main/patient/p1",
+             StubReply::json(R"({"id":"p1","firstName":"Номин","lastName":"Мөнхбат","gender":"FEMALE","code":"P-100001",)"
+                             R"("nationalityId":"ШЛ57101234","phoneNumber":"95627688","age":"69"})"));
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS","episodeId":"e1"})", EMRType::outpatient, true);
+    screen->resize(1280 - 240, 800 - 100);
+    test::settle();
+    SimpleProfileCard* card = screen->header()->profileCard();
+    ASSERT_NE(card, nullptr);
+    const QList<InfoHeader*> blocks = card->findChildren<InfoHeader*>();
+    ASSERT_GE(blocks.size(), 5);
+    for (const InfoHeader* block : blocks) {
+        if (!block->isVisibleTo(card)) continue;
+        EXPECT_GE(block->width(), block->sizeHint().width()) << block->labelText().toStdString() << " is cut";
+        EXPECT_LE(block->mapTo(card, QPoint(block->width(), 0)).x(), card->width()) << block->labelText().toStdString();
+    }
 }
 
 TEST_F(EmrHeaderTest, APictureOfTheRecordScreen) {

@@ -1,4 +1,6 @@
 // The laboratory result matrix dialog and the trend chart of one analysis over the stub.
+#include <algorithm>
+
 #include <QApplication>
 #include <QIcon>
 #include <QScrollArea>
@@ -207,8 +209,8 @@ TEST_F(TestResultsDialogTest, AnAnalysisOpensItsTrendOfTheNumericResults) {
     EXPECT_EQ(HIS_LOCAL::cell(table, 2, 2), "6 H");
 }
 
-// The header line and the grid: the analysis over 2 shares, the dates in 100 px columns, the unit
-// and the reference range after them; the marks follow the flagged results.
+// The header line and the grid: the analysis over 2 shares, the dates in columns of 100 px or their
+// heading's width, the unit and the reference range after them; the marks follow the flagged results.
 TEST_F(TestResultsDialogTest, TheMatrixIsLaidOutInSharesWithTheDatesBetween) {
     stub->on("GET", HIS_LOCAL::kMatrixPath, StubReply::json(HIS_LOCAL::reply()));
     TestResultsDialog* dialog = open();
@@ -220,11 +222,13 @@ TEST_F(TestResultsDialogTest, TheMatrixIsLaidOutInSharesWithTheDatesBetween) {
     EXPECT_EQ(header->visualIndex(1), last - 1) << "the unit after the dates";
     EXPECT_EQ(header->visualIndex(2), last) << "then the reference range";
     EXPECT_EQ(header->visualIndex(3), 1);
+    // Each column its share or its date width, widened where its heading needs more.
     const int share = table->viewport()->width() / 9;
-    EXPECT_EQ(table->columnWidth(0), 2 * share);
-    EXPECT_EQ(table->columnWidth(1), share);
-    EXPECT_EQ(table->columnWidth(2), share);
-    for (int c = 3; c <= last; ++c) EXPECT_EQ(table->columnWidth(c), TestResultsDialog::kDateColumnWidth) << c;
+    const int least[] = {2 * share, share, share};
+    for (int c = 0; c <= last; ++c) {
+        const int given = c < 3 ? least[c] : TestResultsDialog::kDateColumnWidth;
+        EXPECT_EQ(table->columnWidth(c), std::max(given, header->sectionSizeHint(c))) << c;
+    }
     EXPECT_FALSE(header->sectionsMovable());
     EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::Fixed);
     EXPECT_TRUE(table->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());

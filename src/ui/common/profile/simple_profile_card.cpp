@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app/dialogs/patient_dialogs.h"
@@ -28,13 +27,15 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr int kCardHeight = 60;
+constexpr int kCardHeight = 60;  // one line of blocks
+constexpr int kRuleHeight = 36;
 constexpr int kChipsWidth = 400;
 
 // The thin rule between two blocks.
 class BlockRule : public QWidget {
 public:
     explicit BlockRule(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+    QSize sizeHint() const override { return {1, kRuleHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -99,27 +100,20 @@ void CardAddButton::paintEvent(QPaintEvent*) {
 }
 
 SimpleProfileCard::SimpleProfileCard(std::optional<Patient> patient, Options options, QWidget* parent)
-    : QFrame(parent), options_(std::move(options)), scroll_(new QScrollArea(this)) {
+    : QFrame(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("simpleProfileCard"));
-    setFixedHeight(HIS_LOCAL::kCardHeight);
+    // One line of blocks where the width holds them, further lines where it does not: a block
+    // shows its label and value whole.
+    setMinimumHeight(HIS_LOCAL::kCardHeight);
     setAttribute(Qt::WA_StyledBackground, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(theme::current().space.sm, 0, theme::current().space.sm, 0);
-    scroll_->setObjectName(QStringLiteral("profileCardScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    // The card's own height: the blocks elide before the row scrolls sideways.
-    scroll_->setFixedHeight(HIS_LOCAL::kCardHeight);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
-    layout->addWidget(scroll_);
-    content_ = new QWidget(scroll_->viewport());
+    content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("profileCardContent"));
-    auto* contentLayout = new QHBoxLayout(content_);
+    auto* contentLayout = new QVBoxLayout(content_);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    scroll_->setWidget(content_);
+    layout->addWidget(content_);
     holder_.setVisitId(options_.visitId);
     connect(&holder_, &PatientCardHolder::changed, this, &SimpleProfileCard::render);
     holder_.setPatient(std::move(patient));
@@ -228,16 +222,15 @@ QWidget* SimpleProfileCard::buildRow(QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("profileCardRow"));
     row->setAutoFillBackground(false);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, t.space.xxs, 0, 0);
     // Narrow gaps beside the rules leave the blocks more of a narrow window's width.
-    layout->setSpacing(t.space.sm);
+    auto* layout = new FlowLayout(row, t.space.sm, t.space.xs);
+    layout->setContentsMargins(0, t.space.xs, 0, t.space.xs);
     bool first = true;
     const auto place = [&](QWidget* block, const QString& name) {
         if (!first) layout->addWidget(new HIS_LOCAL::BlockRule(row));
         first = false;
         if (block->objectName().isEmpty()) block->setObjectName(QStringLiteral("profileCardBlock:") + name);
-        layout->addWidget(block, 0, Qt::AlignTop);
+        layout->addWidget(block);
     };
 
     auto* photo = new AppCircleAvatar({.image = patient ? HIS_LOCAL::text(patient->imagePath) : QString(),
@@ -296,7 +289,6 @@ QWidget* SimpleProfileCard::buildRow(QWidget* parent) {
     }
     for (const auto& [key, value] : options_.extraInfo)
         place(buildBlock(row, key, value.value_or(QString())), QStringLiteral("extra:") + key);
-    layout->addStretch();
     return row;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// The one-line patient card at the top of clinical screens: photo, name and age, gender, patient
-// id, national id, phone, membership, blood group, allergies, red flags, the black-list block and
-// the caller's extra entries, in a 60 px row that scrolls sideways. Editable, it offers "+" for the
-// blood group, allergies, red flags and a black-list reason. Its state is PatientCardHolder.
+// The patient card at the top of clinical screens: photo, name and age, gender, patient id,
+// national id, phone, membership, blood group, allergies, red flags, the black-list block and the
+// caller's extra entries, each whole, in one line that wraps onto a second where the width ends.
+// Editable, it offers "+" for the blood group, allergies, red flags and a black-list reason. Its
+// state is PatientCardHolder.
 
 #include <optional>
 #include <string>
@@ -20,7 +21,6 @@
 #include "core/lookup/patient_card_holder.h"
 
 class QHBoxLayout;
-class QScrollArea;
 
 namespace his {
 
@@ -77,7 +77,6 @@ public:
 
     // The frame's outline: the black-list colour for a black-listed patient, else transparent.
     QColor borderColor() const;
-    QScrollArea* scrollArea() const { return scroll_; }
     // The criticality colour of an allergy chip.
     static QColor allergyColor(const Allergy& allergy);
 
@@ -101,7 +100,6 @@ private:
 
     PatientCardHolder holder_;
     Options options_;
-    QScrollArea* scroll_;
     // The scrolled widget, kept for the card's life; each render replaces the row inside it.
     QWidget* content_;
     QWidget* row_ = nullptr;

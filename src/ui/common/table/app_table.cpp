@@ -182,7 +182,8 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
         headerSearch_ = new TableHeaderSearch(holder_.get(), header, grid_);
         grid_->setTopBand(headerSearch_, TableHeaderSearch::kHeight);
     }
-    if (options_.height) view_->setFixedHeight(*options_.height);
+    // A height asked for is the least: with room the rows show whole.
+    if (options_.height) view_->setMinimumHeight(*options_.height);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     if (options_.showDivider && description.type == EnumTableType::full) {
@@ -333,7 +334,7 @@ void AppTable::showOwnCell(int row, int section) {
         delete made;
 }
 
-int AppTable::contentWidth(int section) const {
+int AppTable::contentWidth(int section, bool capped) const {
     const AppTableColumnMeta& column = model_->column(section);
     int width = AppTableDelegate::contentWidth(column, QString());
     if (column.type == EnumTableColumnType::barcode) return HIS_LOCAL::kBasicWidth;
@@ -343,7 +344,7 @@ int AppTable::contentWidth(int section) const {
         if (const QWidget* own = view_->indexWidget(index)) width = std::max(width, own->sizeHint().width());
         else width = std::max(width, AppTableDelegate::contentWidth(column, index.data(Qt::DisplayRole).toString()));
     }
-    return std::min(width, HIS_LOCAL::kMostContentWidth);
+    return capped ? std::min(width, HIS_LOCAL::kMostContentWidth) : width;
 }
 
 int AppTable::leastWidth(int section) const {
@@ -365,31 +366,61 @@ int AppTable::leastWidth(int section) const {
     }
 }
 
+void AppTable::cellTextsChanged() {
+    applyWidths();
+    view_->viewport()->update();
+}
+
 void AppTable::applyWidths() {
     if (applyingWidths_) return;
     applyingWidths_ = true;
-    // A column is as wide as its description says, else as its label and the cells shown need;
-    // the last shown column takes what the others leave of the rows' width.
-    std::vector<int> widths(std::size_t(model_->columnCount()), 0);
-    int used = 0;
+    // A column is as wide as its description says, else as its label and the cells shown need.
+    // Where the rows have room, every column shows its label and cells whole; where they have room
+    // for less, the first columns get theirs first; a table that scrolls sideways anyway shows each
+    // column whole up to the longest text's cut. The last shown column takes what is left.
+    const std::size_t count = std::size_t(model_->columnCount());
+    std::vector<int> widths(count, 0), needs(count, 0);
+    int used = 0, needed = 0;
     int last = -1;
     for (int section = 0; section < model_->columnCount(); ++section) {
         const AppTableColumnMeta& column = model_->column(section);
         int width = 0;
-        if (TableHeaderView::hasChildren(column)) width = TableHeaderView::childrenWidth(column);
-        else if (column.width) width = std::max(int(*column.width), leastWidth(section));
-        else width = std::max(TableHeaderView::labelWidth(column), contentWidth(section));
+        int need = 0;
+        if (TableHeaderView::hasChildren(column)) {
+            width = need = TableHeaderView::childrenWidth(column);
+        } else {
+            const int label = TableHeaderView::labelWidth(column);
+            width = column.width ? std::max(int(*column.width), leastWidth(section)) : std::max(label, contentWidth(section));
+            need = std::max({width, label, contentWidth(section, false)});
+        }
         // Never so narrow that a short label is cut or the summary is clipped.
         width = std::max({width, TableHeaderView::minimumWidth(column), HIS_LOCAL::kMinWidth});
         if (summaryRow_)
             if (QWidget* summary = summaryRow_->cellAt(section)) width = std::max(width, summary->sizeHint().width());
+        need = std::max(need, width);
         widths[std::size_t(section)] = width;
+        needs[std::size_t(section)] = need;
         if (!column.show) continue;
         used += width;
+        needed += need;
         last = section;
     }
-    // A column of sub-columns keeps their widths.
     const int available = view_->viewport()->width();
+    if (needed <= available) {
+        widths = needs;
+        used = needed;
+    } else {
+        // Past the room: a text longer than the cut is cut.
+        const bool scrolls = used >= available;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!model_->column(int(i)).show) continue;
+            const int grown = std::max(widths[i], std::min(needs[i], HIS_LOCAL::kMostContentWidth));
+            const int step = scrolls ? grown - widths[i] : std::min(grown - widths[i], available - used);
+            widths[i] += step;
+            used += step;
+        }
+    }
+    // A column of sub-columns keeps their widths.
     if (last >= 0 && used < available && !TableHeaderView::hasChildren(model_->column(last)))
         widths[std::size_t(last)] += available - used;
     for (int section = 0; section < model_->columnCount(); ++section) view_->setColumnWidth(section, widths[std::size_t(section)]);

@@ -37,7 +37,7 @@ public:
         QString title;
         TableRows rows;
         bool showDivider = false;
-        std::optional<int> height;
+        std::optional<int> height;  // the least height of the grid
         TableRow newRow;         // the add button's template
         bool isLoading = false;  // a table without fetch
         QWidget* toolbar = nullptr;
@@ -51,6 +51,8 @@ public:
     QTableView* view() const { return view_; }
     void setRows(TableRows rows);
     void setLoading(bool loading);
+    // Cells that read their texts from elsewhere have new ones: painted again, the widths fitted again.
+    void cellTextsChanged();
 
     // The row menu's entries for a model row (values as chosen); empty: no menu opens.
     std::vector<DropdownItem> rowMenuItems(int row) const;
@@ -74,8 +76,8 @@ protected:
 
 private:
     void applyWidths();
-    // The width the cells a column shows now need, at most 320 px (a longer text is cut).
-    int contentWidth(int section) const;
+    // The width the cells a column shows now need; capped: at most 320 px (a longer text is cut).
+    int contentWidth(int section, bool capped = true) const;
     // The least a column given a width of its own takes: a day, a time or a status word whole.
     int leastWidth(int section) const;
     void refreshParts();

@@ -244,8 +244,16 @@ int AppTableDelegate::contentWidth(const AppTableColumnMeta& column, const QStri
     }
 }
 
+// A row's cell is as wide as its content painted whole, as the column widths count it.
 QSize AppTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return QStyledItemDelegate::sizeHint(option, index);
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    if (AppTableModel::EntryKind(index.data(AppTableModel::EntryRole).toInt()) != AppTableModel::EntryKind::row ||
+        index.column() >= model_->columnCount())
+        return hint;
+    const AppTableColumnMeta& column = model_->column(index.column());
+    if (column.type != EnumTableColumnType::barcode)
+        hint.setWidth(contentWidth(column, index.data(Qt::DisplayRole).toString()));
+    return hint;
 }
 
 QWidget* AppTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {

@@ -1,10 +1,16 @@
 #include "ui/common/table/table_grid_view.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace his {
 
-TableGridView::TableGridView(QWidget* parent) : QTableView(parent) {}
+TableGridView::TableGridView(QWidget* parent) : QTableView(parent) {
+    // The rows' height is the size hint's: the layout hears when rows come or go.
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, [this] { updateGeometry(); });
+}
 
 void TableGridView::setTopBand(QWidget* band, int height) {
     band_ = band;
@@ -14,6 +20,17 @@ void TableGridView::setTopBand(QWidget* band, int height) {
         band_->show();
     }
     updateGeometries();
+}
+
+QSize TableGridView::sizeHint() const {
+    QSize hint = QTableView::sizeHint();
+    const QHeaderView* header = horizontalHeader();
+    int height = 2 * frameWidth() + verticalHeader()->length();
+    if (!header->isHidden())
+        height += qBound(header->minimumHeight(), header->sizeHint().height(), header->maximumHeight()) + topBandHeight();
+    if (horizontalScrollBar()->isVisible()) height += horizontalScrollBar()->height();
+    hint.setHeight(std::max(hint.height(), height));
+    return hint;
 }
 
 void TableGridView::updateGeometries() {

@@ -18,6 +18,9 @@ public:
     QWidget* topBand() const { return band_; }
     int topBandHeight() const { return band_ ? bandHeight_ : 0; }
 
+    // As high as its header and all its rows: a layout with room shows every row.
+    QSize sizeHint() const override;
+
 protected:
     void updateGeometries() override;
 

@@ -75,6 +75,16 @@ int TableHeaderView::labelWidth(const AppTableColumnMeta& column) {
     return HIS_LOCAL::labelRoom(column, std::numeric_limits<int>::max());
 }
 
+// A section is as wide as its label painted whole (with its sort button), as the columns count it.
+QSize TableHeaderView::sectionSizeFromContents(int logicalIndex) const {
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (logicalIndex < 0 || logicalIndex >= model_->columnCount()) return size;
+    const AppTableColumnMeta& column = model_->column(logicalIndex);
+    if (hasChildren(column)) size.setWidth(childrenWidth(column));
+    else if (column.type != EnumTableColumnType::checkbox) size.setWidth(labelWidth(column));
+    return size;
+}
+
 QRect TableHeaderView::labelRect(int section) const {
     QRect text = sectionRect(section);
     if (model_->column(section).sortable) text.setRight(text.right() - HIS_LOCAL::kSortButton + HIS_LOCAL::kPad);

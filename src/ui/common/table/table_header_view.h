@@ -46,6 +46,7 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     bool viewportEvent(QEvent* event) override;
 
 private:

@@ -146,7 +146,12 @@ TEST_F(SimpleProfileCardTest, TheBlocksShowThePatientAndTheBorderFollowsTheBlack
     Patient p = HIS_LOCAL::patient("p1");
     auto* c = card(p, {.extraInfo = {{"Room", QString("204")}, {"A", std::nullopt}}});
     ASSERT_TRUE(loaded(c));
-    EXPECT_EQ(c->height(), 60);
+    // Every block whole: the row wraps rather than cut a label or a value.
+    for (const InfoHeader* header : c->findChildren<InfoHeader*>()) {
+        if (header->isVisibleTo(c)) {
+            EXPECT_GE(header->width(), header->sizeHint().width()) << header->labelText().toStdString();
+        }
+    }
     EXPECT_EQ(HIS_LOCAL::value(c, "Gender"), "Female");
     EXPECT_EQ(HIS_LOCAL::value(c, "Patient_Id"), "C-p1");
     EXPECT_EQ(HIS_LOCAL::value(c, "National_id"), "УБ85062012");

@@ -226,8 +226,9 @@ TEST_F(AppTableTest, AColumnGivenAWidthShowsItsDaysTimesAndStatusWordsWhole) {
             const QString shown = this->text(0, 0);
             ASSERT_FALSE(shown.isEmpty());
             EXPECT_GE(table->view()->columnWidth(0), AppTableDelegate::contentWidth(meta->columns[0].column, shown)) << shown.toStdString();
-            EXPECT_EQ(table->view()->columnWidth(1), std::max(50, TableHeaderView::minimumWidth(meta->columns[1].column)))
-                << "a text column keeps its width";
+            // With room in the rows, a text column given a width shows its text whole too.
+            EXPECT_GE(table->view()->columnWidth(1),
+                      AppTableDelegate::contentWidth(meta->columns[1].column, this->text(0, 1)));
         }
     }
     Translator::instance().clear();
