@@ -547,6 +547,33 @@ TEST_F(DemoHospitalTest, CarePlansAreCreatedAsDraftsAndChangeTheirState) {
     EXPECT_EQ(plans["data"][0]["activities"][0]["id"], tasks[0]["activityId"]);
 }
 
+// A ward's drug order holds the ward's prescribed lines of the patients it names, drug lines and
+// label lines alike, and is read again by its id through the workflow's steps.
+TEST_F(DemoHospitalTest, AWardDrugOrderHoldsItsPatientsPrescribedLinesAndMovesThroughItsSteps) {
+    const DemoJson body = DemoJson::parse(R"({"wardId":"loc-ward-1","startDate":"2026-03-07T00:00:00.000",
+        "endDate":"2026-03-07T23:59:59.000","sourceLocationId":"loc-wh-main","patientIds":["pat-021"]})");
+    const PharmacyOrderCollection created =
+        PharmacyOrderCollection::fromJson(Json::parse(json("POST", "/pharmacy/order-collection/", body).dump()));
+    ASSERT_TRUE(created.id);
+    EXPECT_EQ(created.status, "REQUESTED");
+    EXPECT_EQ(created.locationId, "loc-ward-1");
+    ASSERT_TRUE(created.location);
+    ASSERT_EQ(created.details.size(), 2u) << "pat-021's two prescribed drugs";
+    ASSERT_EQ(created.prescriptionDetails.size(), 2u);
+    for (const auto& line : created.prescriptionDetails) EXPECT_EQ(line.patientId, "pat-021");
+    EXPECT_EQ(created.prescriptionDetails[0].dose, Json("500mg"));
+    EXPECT_EQ(call("POST", "/pharmacy/order-collection/", DemoJson::parse(R"({"startDate":null})")).status, 400);
+
+    for (const auto& [step, status] : {std::pair{"confirm", "CONFIRMED"}, {"prepare", "PREPARED"}, {"deliver", "DELIVERED"}}) {
+        json("POST", std::string("/pharmacy/order-collection/") + step + "-order-collection",
+             DemoJson{{"orderCollectionId", *created.id}});
+        const PharmacyOrderCollection read =
+            PharmacyOrderCollection::fromJson(Json::parse(json("GET", "/pharmacy/order-collection/" + *created.id).dump()));
+        EXPECT_EQ(read.status, status);
+        EXPECT_EQ(read.prescriptionDetails.size(), 2u);
+    }
+}
+
 // The preventive programmes: packages of a type read as the catalogue's records, and one request
 // enrols every patient as a plan of its own that the preventive list finds.
 TEST_F(DemoHospitalTest, PreventivePackagesEnrolEveryPatientAsAPlan) {

@@ -126,6 +126,7 @@ DemoHospital::DemoHospital() {
     addLabActions(actions_);
     addBillingActions(actions_);
     addMessagingActions(actions_);
+    addPharmacyActions(actions_);
 }
 
 DemoHospital::~DemoHospital() = default;
