@@ -273,10 +273,19 @@ TEST_F(DiscussScreenTest, TheAuthorLineAndBodiesThatLoadAndRunNothing) {
 
 TEST_F(DiscussScreenTest, WithoutAnErpUserTheScreenSaysSoAndAsksNothing) {
     test::SettingsFileWithErpUser settings(std::nullopt);
+    Translator::instance().install("en", {{"ERP_account_not_linked_for_messages",
+                                           "Your account is not linked to an ERP user, so messages cannot be read or sent"}});
     auto* screen = new DiscussScreen(window.get());
     window->setCentralWidget(screen);
     test::settle();
     EXPECT_TRUE(screen->notLinkedNote()->isVisible());
+    // In a narrow window the note wraps and every line of it shows.
+    window->resize(480, 600);
+    test::settle();
+    QLabel* note = screen->notLinkedNote();
+    EXPECT_TRUE(note->wordWrap());
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GT(note->heightForWidth(note->width()), note->fontMetrics().height() * 3 / 2) << "more than one line";
     EXPECT_TRUE(relay->bodies().empty());
     for (auto* toggle : screen->toggles()) EXPECT_FALSE(toggle->isEnabled());
 }
