@@ -342,6 +342,29 @@ TEST_F(DemoHospitalTest, SignInGivesATokenForTheUserAndTheUserInfoFollowsIt) {
     EXPECT_TRUE(self.id);
 }
 
+// The ward nurse signs in to the nursing and inpatient menus; the ward's patients are her
+// practitioner's.
+TEST_F(DemoHospitalTest, TheNurseSignsInToTheNursingAndInpatientMenusOfHerWard) {
+    const auto users = hospital.demoUsers();
+    const auto nurse = std::find_if(users.begin(), users.end(), [](const auto& u) { return u.first == "nurse"; });
+    ASSERT_NE(nurse, users.end());
+    const DemoReply good = call("POST", "/oauth/login", DemoJson{{"username", nurse->first}, {"password", nurse->second}});
+    ASSERT_EQ(good.status, 200);
+    const std::string bearer = "Bearer " + *LoginResponse::fromJson(Json::parse(good.body)).accessToken;
+    const DemoReply menu = call("POST", "/main/practitioner-user-role-menu/get", DemoJson::object(), bearer);
+    ASSERT_EQ(menu.status, 200);
+    for (const char* path : {"\"/nursing\"", "\"/inpatient\"", "\"/nursing-task-list\"", "\"/nursing-medications\"",
+                             "\"/nursing-duty-roster\"", "\"/idp-admitted-list\""})
+        EXPECT_NE(menu.body.find(path), std::string::npos) << path;
+    EXPECT_EQ(menu.body.find("\"/billing\""), std::string::npos);
+    const LoggedUserInfo user =
+        LoggedUserInfo::fromJson(Json::parse(call("GET", "/main/user/info", DemoJson(), bearer).body));
+    ASSERT_TRUE(user.userId);
+    const DemoJson wards = json("POST", "/main/location-practitioner/search", filter({term("practitionerId", "EQ", *user.userId)}));
+    ASSERT_FALSE(wards["data"].empty());
+    EXPECT_EQ(wards["data"][0]["locationId"], "loc-ward-1");
+}
+
 TEST_F(DemoHospitalTest, RegisterNumbersGiveBirthDateAgeAndGender) {
     hospital.setNow(1'800'000'000);  // 2027-01-15
     struct Case {
@@ -503,7 +526,7 @@ TEST_F(DemoHospitalTest, NursingProblemPlansAreCreatedWithTheirWardAndDeletedPar
     EXPECT_EQ(left[0]["plans"][0]["nursingProblemEvaluation"].size(), 1u);
 }
 
-TEST_F(DemoHospitalTest, TheWardHasTodaysTasksAWeekOfAdministrationsAndKeepsANewNursingTask) {
+TEST_F(DemoHospitalTest, TheWardHasTodaysTasksThatKeepTheirStatusAWeekOfAdministrationsAndKeepsANewNursingTask) {
     const DateTime today = Clock::today();
     const auto day = [&](int offset) { return today.addDays(offset).toDateString(); };
     const DemoJson tasks = json("POST", "/main/careplan-task/search",
@@ -516,6 +539,19 @@ TEST_F(DemoHospitalTest, TheWardHasTodaysTasksAWeekOfAdministrationsAndKeepsANew
     std::set<std::string> days;
     for (const auto& usage : week["data"]) days.insert(usage["plannedDate"].get<std::string>().substr(0, 10));
     EXPECT_EQ(days.size(), 7u) << "every day of the board's first week has its administrations";
+
+    // A task set done stays done for the next search; an unknown task changes none.
+    const std::string done = tasks["data"][0]["id"];
+    json("POST", "/main/careplan/activity/task/batch-status", DemoJson{{done, {{"status", "COMPLETED"}, {"note", ""}}}});
+    EXPECT_EQ(call("POST", "/main/careplan/activity/task/batch-status",
+                   DemoJson{{tasks["data"][1]["id"].get<std::string>(), {{"status", "CANCELLED"}}}, {"cpt-none", {{"status", "CANCELLED"}}}})
+                  .status, 404);
+    const DemoJson again = json("POST", "/main/careplan-task/search",
+                                filter({term("scheduledDate", "BET", day(0) + " 00:00:00 - " + day(0) + " 23:59:59")}, 16));
+    for (const auto& task : again["data"]) {
+        if (task["id"] == done) EXPECT_EQ(task["status"], "COMPLETED");
+        if (task["id"] == tasks["data"][1]["id"]) EXPECT_EQ(task["status"], tasks["data"][1]["status"]);
+    }
 
     const DemoJson sent = DemoJson::parse(R"({"voided":false,"practitionerId":"pr-001","description":"Turn the patient","priority":"LOW"})");
     const NursingTask created = NursingTask::fromJson(Json::parse(json("POST", "/nursing/nursing-task/", sent).dump()));

@@ -565,6 +565,21 @@ void DemoHospital::addBaseActions() {
         }
         return jsonReply(Json::object());
     };
+    a["updateEach"] = [](DemoCall& c) {
+        // A body of record id -> the keys to set on that record (the tasks' batch status); nothing
+        // changes when one of the ids is not found.
+        if (!c.body.is_object()) return errorReply(400, "A map of ids is expected");
+        const std::string name = c.spec.value("collection", "");
+        for (const auto& [id, changes] : c.body.items())
+            if (!c.data.find(name, id)) return errorReply(404, "Not found: " + id);
+        for (const auto& [id, changes] : c.body.items()) {
+            Json* record = c.data.find(name, id);
+            if (changes.is_object())
+                for (const auto& [k, v] : changes.items()) (*record)[k] = v;
+            c.data.keep(name, *record);
+        }
+        return jsonReply(Json::object());
+    };
     a["delete"] = [](DemoCall& c) {
         const std::string id = c.param("id");
         if (!c.data.remove(c.spec.value("collection", ""), id)) return errorReply(404, "Not found: " + id);
