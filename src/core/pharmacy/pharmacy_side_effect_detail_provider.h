@@ -26,6 +26,8 @@ namespace his {
 namespace side_effect_keys {
 inline constexpr const char* kWeight = "weight";
 inline constexpr const char* kHeight = "height";
+// Kept on the sheet only: the report body has no key for it.
+inline constexpr const char* kPatientCharacter = "patientCharacter";
 inline constexpr const char* kPreviousDrug = "previousSideEffectDrugId";
 inline constexpr const char* kDrug = "drugId";
 inline constexpr const char* kDrugType = "drugType";

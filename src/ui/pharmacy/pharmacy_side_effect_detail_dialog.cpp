@@ -229,13 +229,12 @@ QWidget* PharmacySideEffectDetailDialog::buildPatientSection() {
     HIS_LOCAL::cell(third, QStringLiteral("  Хүйс: "), gender_);
     layout->addWidget(third);
 
-    // The server names no key for the characteristic yet: shown, marked and not chosen.
+    // Chosen and kept on the sheet; the report body has no key for it, as the mark says.
     auto* fourth = new SheetRow(frame);
     QWidget* characteristic = HIS_LOCAL::column(frame);
-    auto* options = new RadioGroupRow(PharmacySideEffectDetailProvider::patientCharacteristics(), windowWidth_ / 8, false, {}, characteristic);
-    options->setObjectName(QStringLiteral("sideEffectChoice:patientCharacter"));
-    options->setEnabled(false);
-    characteristic->layout()->addWidget(options);
+    characteristic->layout()->addWidget(radioRow(side_effect_keys::kPatientCharacter,
+                                                 PharmacySideEffectDetailProvider::patientCharacteristics(), 8, false,
+                                                 characteristic));
     characteristic->layout()->addWidget(HIS_LOCAL::notRecorded(characteristic));
     HIS_LOCAL::wideCell(fourth, QStringLiteral("Өвчтөний онцлог:"), characteristic);
     layout->addWidget(fourth);

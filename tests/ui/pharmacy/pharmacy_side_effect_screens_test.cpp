@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/form/form_values.h"
 #include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/base/value_label_items.h"
+#include "core/pharmacy/pharmacy_side_effect_detail_provider.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/recording_notifier.h"
@@ -135,8 +137,8 @@ TEST_F(PharmacySideEffectScreensTest, TheScreenShowsItsEmptyReportTableAndNewOpe
     EXPECT_EQ(sheet->findChildren<YellowBox*>().size(), 9);
     EXPECT_EQ(field<QLabel>(sheet, "sideEffectSheetTitle")->text(), QStringLiteral("ГАЖ НӨЛӨӨГ МЭДЭЭЛЭХ ХУУДАС"));
     EXPECT_EQ(sheet->findChildren<QLabel*>(QStringLiteral("sideEffectInstruction")).size(), 5);
-    // No key holds the characteristic or the drugs taken with it yet: shown disabled.
-    EXPECT_FALSE(field<QWidget>(sheet, "sideEffectChoice:patientCharacter")->isEnabled());
+    // No key holds the drugs taken with it yet: shown disabled.
+    EXPECT_TRUE(field<QWidget>(sheet, "sideEffectChoice:patientCharacter")->isEnabled());
     EXPECT_FALSE(field<QWidget>(sheet, "sideEffectConcomitantTable")->isEnabled());
     HIS_LOCAL::savePicture(sheet->panel(), "pharmacy-side-effect-sheet.png");
     sheet->scrollArea()->verticalScrollBar()->setValue(sheet->scrollArea()->verticalScrollBar()->maximum() / 2);
@@ -164,6 +166,12 @@ TEST_F(PharmacySideEffectScreensTest, ASavedSheetSendsItsValuesInTheBodysOrderAn
     setText(sheet, "sideEffectField:weight", "72.5");
     field<AppAutoCompleteAsync>(sheet, "sideEffectField:previousSideEffectDrugId")->choose(HIS_LOCAL::item(R"({"id":7})"));
     field<AppAutoCompleteAsync>(sheet, "sideEffectField:drugId")->choose(HIS_LOCAL::item(R"({"id":12})"));
+    // The characteristic is chosen and kept on the sheet; the body has no key for it.
+    choose(sheet, "sideEffectChoice:patientCharacter", 1);
+    EXPECT_TRUE(field<RadioGroupRow>(sheet, "sideEffectChoice:patientCharacter")->items()[1]->radio()->isChecked());
+    const FormValue* character = sheet->holder().values().find(side_effect_keys::kPatientCharacter);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->json(), Json("Хөхүүл"));
     choose(sheet, "sideEffectChoice:drugType", 0);
     choose(sheet, "sideEffectChoice:drugType", 3);  // the choice moves
     auto* forms = field<RadioGroupRow>(sheet, "sideEffectChoice:drugType");
