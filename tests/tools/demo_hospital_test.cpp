@@ -549,14 +549,39 @@ TEST_F(DemoHospitalTest, TheWardHasTodaysTasksThatKeepTheirStatusAWeekOfAdminist
     const DemoJson again = json("POST", "/main/careplan-task/search",
                                 filter({term("scheduledDate", "BET", day(0) + " 00:00:00 - " + day(0) + " 23:59:59")}, 16));
     for (const auto& task : again["data"]) {
-        if (task["id"] == done) EXPECT_EQ(task["status"], "COMPLETED");
-        if (task["id"] == tasks["data"][1]["id"]) EXPECT_EQ(task["status"], tasks["data"][1]["status"]);
+        if (task["id"] == done) {
+            EXPECT_EQ(task["status"], "COMPLETED");
+        } else if (task["id"] == tasks["data"][1]["id"]) {
+            EXPECT_EQ(task["status"], tasks["data"][1]["status"]);
+        }
     }
 
     const DemoJson sent = DemoJson::parse(R"({"voided":false,"practitionerId":"pr-001","description":"Turn the patient","priority":"LOW"})");
     const NursingTask created = NursingTask::fromJson(Json::parse(json("POST", "/nursing/nursing-task/", sent).dump()));
     ASSERT_TRUE(created.id);
     EXPECT_EQ(created.priority, "LOW");
+}
+
+// A planned dose given from the medication board is kept as given on its administration, with
+// no charge on the stay's visit; an unknown administration is refused.
+TEST_F(DemoHospitalTest, ADoseGivenMarksItsAdministrationGiven) {
+    const DemoJson usages = hospital.file("product_usages");
+    const auto planned = std::find_if(usages.begin(), usages.end(), [](const DemoJson& u) { return u["status"] == "ACTIVE"; });
+    ASSERT_NE(planned, usages.end());
+    const std::string id = (*planned)["id"];
+    const std::string visitId = (*planned)["visitId"];
+    const DemoJson before = json("GET", "/main/visit/" + visitId);
+    const DemoJson line{{"productUsageId", id}, {"serviceId", (*planned)["serviceId"]}, {"primary", false}};
+    json("POST", "/main/order-detail/many", DemoJson{{"visitId", visitId}, {"orderDetails", DemoJson::array({line})}});
+    const DemoJson after = hospital.file("product_usages");
+    const auto given = std::find_if(after.begin(), after.end(), [&](const DemoJson& u) { return u["id"] == id; });
+    ASSERT_NE(given, after.end());
+    EXPECT_EQ((*given)["status"], "GIVEN");
+    EXPECT_EQ(ProductUsage::fromJson(Json::parse(given->dump())).status, "GIVEN");
+    EXPECT_EQ(json("GET", "/main/visit/" + visitId), before) << "nothing charged";
+    const DemoJson unknown{{"productUsageId", "pu-none"}};
+    EXPECT_EQ(call("POST", "/main/order-detail/many", DemoJson{{"visitId", visitId}, {"orderDetails", DemoJson::array({unknown})}}).status,
+              404);
 }
 
 // A new care plan is a draft whose activities come back as a list, one per service; its state
@@ -586,7 +611,7 @@ TEST_F(DemoHospitalTest, CarePlansAreCreatedAsDraftsAndChangeTheirState) {
 // A ward's drug order holds the ward's prescribed lines of the patients it names, drug lines and
 // label lines alike, and is read again by its id through the workflow's steps.
 TEST_F(DemoHospitalTest, AWardDrugOrderHoldsItsPatientsPrescribedLinesAndMovesThroughItsSteps) {
-    const DemoJson body = DemoJson::parse(R"({"wardId":"loc-ward-1","startDate":"2026-03-07T00:00:00.000",
+    const DemoJson body = DemoJson::parse(R"({"orderCollectionLocation":"loc-ward-1","startDate":"2026-03-07T00:00:00.000",
         "endDate":"2026-03-07T23:59:59.000","sourceLocationId":"loc-wh-main","patientIds":["pat-021"]})");
     const PharmacyOrderCollection created =
         PharmacyOrderCollection::fromJson(Json::parse(json("POST", "/pharmacy/order-collection/", body).dump()));

@@ -24,8 +24,10 @@ Json orderedLines(DemoData& data, const Json& patientIds) {
 
 DemoReply createOrderCollection(DemoCall& c) {
     if (!c.body.is_object()) return errorReply(400, "A record is expected");
-    const std::string ward = textOf(c.field("wardId"));
-    if (ward.empty()) return errorReply(400, "Required: \"wardId\"");
+    // The ward as the creation names it ("orderCollectionLocation"), or as the preview does.
+    std::string ward = textOf(c.field("orderCollectionLocation"));
+    if (ward.empty()) ward = textOf(c.field("wardId"));
+    if (ward.empty()) return errorReply(400, "Required: \"orderCollectionLocation\"");
     Json record = Json{{"status", "REQUESTED"}, {"voided", false}};
     for (const auto& [key, value] : c.body.items()) record[key] = value;
     record["locationId"] = ward;
