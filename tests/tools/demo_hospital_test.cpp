@@ -343,6 +343,29 @@ TEST_F(DemoHospitalTest, SignInGivesATokenForTheUserAndTheUserInfoFollowsIt) {
     EXPECT_TRUE(self.id);
 }
 
+// The ward nurse signs in to the nursing and inpatient menus; the ward's patients are her
+// practitioner's.
+TEST_F(DemoHospitalTest, TheNurseSignsInToTheNursingAndInpatientMenusOfHerWard) {
+    const auto users = hospital.demoUsers();
+    const auto nurse = std::find_if(users.begin(), users.end(), [](const auto& u) { return u.first == "nurse"; });
+    ASSERT_NE(nurse, users.end());
+    const DemoReply good = call("POST", "/oauth/login", DemoJson{{"username", nurse->first}, {"password", nurse->second}});
+    ASSERT_EQ(good.status, 200);
+    const std::string bearer = "Bearer " + *LoginResponse::fromJson(Json::parse(good.body)).accessToken;
+    const DemoReply menu = call("POST", "/main/practitioner-user-role-menu/get", DemoJson::object(), bearer);
+    ASSERT_EQ(menu.status, 200);
+    for (const char* path : {"\"/nursing\"", "\"/inpatient\"", "\"/nursing-task-list\"", "\"/nursing-medications\"",
+                             "\"/nursing-duty-roster\"", "\"/idp-admitted-list\""})
+        EXPECT_NE(menu.body.find(path), std::string::npos) << path;
+    EXPECT_EQ(menu.body.find("\"/billing\""), std::string::npos);
+    const LoggedUserInfo user =
+        LoggedUserInfo::fromJson(Json::parse(call("GET", "/main/user/info", DemoJson(), bearer).body));
+    ASSERT_TRUE(user.userId);
+    const DemoJson wards = json("POST", "/main/location-practitioner/search", filter({term("practitionerId", "EQ", *user.userId)}));
+    ASSERT_FALSE(wards["data"].empty());
+    EXPECT_EQ(wards["data"][0]["locationId"], "loc-ward-1");
+}
+
 TEST_F(DemoHospitalTest, RegisterNumbersGiveBirthDateAgeAndGender) {
     hospital.setNow(1'800'000'000);  // 2027-01-15
     struct Case {
@@ -504,7 +527,7 @@ TEST_F(DemoHospitalTest, NursingProblemPlansAreCreatedWithTheirWardAndDeletedPar
     EXPECT_EQ(left[0]["plans"][0]["nursingProblemEvaluation"].size(), 1u);
 }
 
-TEST_F(DemoHospitalTest, TheWardHasTodaysTasksAWeekOfAdministrationsAndKeepsANewNursingTask) {
+TEST_F(DemoHospitalTest, TheWardHasTodaysTasksThatKeepTheirStatusAWeekOfAdministrationsAndKeepsANewNursingTask) {
     const DateTime today = Clock::today();
     const auto day = [&](int offset) { return today.addDays(offset).toDateString(); };
     const DemoJson tasks = json("POST", "/main/careplan-task/search",
@@ -518,10 +541,48 @@ TEST_F(DemoHospitalTest, TheWardHasTodaysTasksAWeekOfAdministrationsAndKeepsANew
     for (const auto& usage : week["data"]) days.insert(usage["plannedDate"].get<std::string>().substr(0, 10));
     EXPECT_EQ(days.size(), 7u) << "every day of the board's first week has its administrations";
 
+    // A task set done stays done for the next search; an unknown task changes none.
+    const std::string done = tasks["data"][0]["id"];
+    json("POST", "/main/careplan/activity/task/batch-status", DemoJson{{done, {{"status", "COMPLETED"}, {"note", ""}}}});
+    EXPECT_EQ(call("POST", "/main/careplan/activity/task/batch-status",
+                   DemoJson{{tasks["data"][1]["id"].get<std::string>(), {{"status", "CANCELLED"}}}, {"cpt-none", {{"status", "CANCELLED"}}}})
+                  .status, 404);
+    const DemoJson again = json("POST", "/main/careplan-task/search",
+                                filter({term("scheduledDate", "BET", day(0) + " 00:00:00 - " + day(0) + " 23:59:59")}, 16));
+    for (const auto& task : again["data"]) {
+        if (task["id"] == done) {
+            EXPECT_EQ(task["status"], "COMPLETED");
+        } else if (task["id"] == tasks["data"][1]["id"]) {
+            EXPECT_EQ(task["status"], tasks["data"][1]["status"]);
+        }
+    }
+
     const DemoJson sent = DemoJson::parse(R"({"voided":false,"practitionerId":"pr-001","description":"Turn the patient","priority":"LOW"})");
     const NursingTask created = NursingTask::fromJson(Json::parse(json("POST", "/nursing/nursing-task/", sent).dump()));
     ASSERT_TRUE(created.id);
     EXPECT_EQ(created.priority, "LOW");
+}
+
+// A planned dose given from the medication board is kept as given on its administration, with
+// no charge on the stay's visit; an unknown administration is refused.
+TEST_F(DemoHospitalTest, ADoseGivenMarksItsAdministrationGiven) {
+    const DemoJson usages = hospital.file("product_usages");
+    const auto planned = std::find_if(usages.begin(), usages.end(), [](const DemoJson& u) { return u["status"] == "ACTIVE"; });
+    ASSERT_NE(planned, usages.end());
+    const std::string id = (*planned)["id"];
+    const std::string visitId = (*planned)["visitId"];
+    const DemoJson before = json("GET", "/main/visit/" + visitId);
+    const DemoJson line{{"productUsageId", id}, {"serviceId", (*planned)["serviceId"]}, {"primary", false}};
+    json("POST", "/main/order-detail/many", DemoJson{{"visitId", visitId}, {"orderDetails", DemoJson::array({line})}});
+    const DemoJson after = hospital.file("product_usages");
+    const auto given = std::find_if(after.begin(), after.end(), [&](const DemoJson& u) { return u["id"] == id; });
+    ASSERT_NE(given, after.end());
+    EXPECT_EQ((*given)["status"], "GIVEN");
+    EXPECT_EQ(ProductUsage::fromJson(Json::parse(given->dump())).status, "GIVEN");
+    EXPECT_EQ(json("GET", "/main/visit/" + visitId), before) << "nothing charged";
+    const DemoJson unknown{{"productUsageId", "pu-none"}};
+    EXPECT_EQ(call("POST", "/main/order-detail/many", DemoJson{{"visitId", visitId}, {"orderDetails", DemoJson::array({unknown})}}).status,
+              404);
 }
 
 // A new care plan is a draft whose activities come back as a list, one per service; its state
@@ -546,6 +607,33 @@ TEST_F(DemoHospitalTest, CarePlansAreCreatedAsDraftsAndChangeTheirState) {
     const DemoJson plans = json("POST", "/main/careplan/search", filter({term("patientId", "EQ", tasks[0]["patientId"])}));
     ASSERT_FALSE(plans["data"].empty());
     EXPECT_EQ(plans["data"][0]["activities"][0]["id"], tasks[0]["activityId"]);
+}
+
+// A ward's drug order holds the ward's prescribed lines of the patients it names, drug lines and
+// label lines alike, and is read again by its id through the workflow's steps.
+TEST_F(DemoHospitalTest, AWardDrugOrderHoldsItsPatientsPrescribedLinesAndMovesThroughItsSteps) {
+    const DemoJson body = DemoJson::parse(R"({"orderCollectionLocation":"loc-ward-1","startDate":"2026-03-07T00:00:00.000",
+        "endDate":"2026-03-07T23:59:59.000","sourceLocationId":"loc-wh-main","patientIds":["pat-021"]})");
+    const PharmacyOrderCollection created =
+        PharmacyOrderCollection::fromJson(Json::parse(json("POST", "/pharmacy/order-collection/", body).dump()));
+    ASSERT_TRUE(created.id);
+    EXPECT_EQ(created.status, "REQUESTED");
+    EXPECT_EQ(created.locationId, "loc-ward-1");
+    ASSERT_TRUE(created.location);
+    ASSERT_EQ(created.details.size(), 2u) << "pat-021's two prescribed drugs";
+    ASSERT_EQ(created.prescriptionDetails.size(), 2u);
+    for (const auto& line : created.prescriptionDetails) EXPECT_EQ(line.patientId, "pat-021");
+    EXPECT_EQ(created.prescriptionDetails[0].dose, Json("500mg"));
+    EXPECT_EQ(call("POST", "/pharmacy/order-collection/", DemoJson::parse(R"({"startDate":null})")).status, 400);
+
+    for (const auto& [step, status] : {std::pair{"confirm", "CONFIRMED"}, {"prepare", "PREPARED"}, {"deliver", "DELIVERED"}}) {
+        json("POST", std::string("/pharmacy/order-collection/") + step + "-order-collection",
+             DemoJson{{"orderCollectionId", *created.id}});
+        const PharmacyOrderCollection read =
+            PharmacyOrderCollection::fromJson(Json::parse(json("GET", "/pharmacy/order-collection/" + *created.id).dump()));
+        EXPECT_EQ(read.status, status);
+        EXPECT_EQ(read.prescriptionDetails.size(), 2u);
+    }
 }
 
 // The preventive programmes: packages of a type read as the catalogue's records, and one request

@@ -143,10 +143,31 @@ std::optional<std::string> linesOf(DemoData& data, const Json& lines, std::vecto
 }
 
 // "POST /main/order-detail/many": lines added to the visit the body names (the record's orders).
+// A line naming a planned administration ("productUsageId", a nurse's "given") marks that dose
+// given by the line's practitioner instead; it is not charged.
 DemoReply addOrderLines(DemoCall& c) {
     Json* visit = c.data.find("visits", textOf(c.field("visitId")));
     if (!visit) return errorReply(400, "No visit " + textOf(c.field("visitId")));
-    const Json lines = c.field("orderDetails");
+    Json lines = Json::array();
+    std::vector<Json*> given;
+    if (c.field("orderDetails").is_array())
+        for (const auto& line : c.field("orderDetails")) {
+            const std::string usageId = textAt(line, "productUsageId");
+            if (usageId.empty()) {
+                lines.push_back(line);
+                continue;
+            }
+            Json* usage = c.data.find("product_usages", usageId);
+            if (!usage) return errorReply(404, "No administration " + usageId);
+            given.push_back(usage);
+        }
+    for (Json* usage : given) {
+        (*usage)["status"] = "GIVEN";
+        (*usage)["usedDate"] = c.data.nowText();
+        (*usage)["usedById"] = c.practitionerId();
+        c.data.keep("product_usages", *usage);
+    }
+    if (!given.empty() && lines.empty()) return jsonReply(*visit);
     std::vector<VisitLine> ordered;
     if (const auto refused = linesOf(c.data, lines, ordered)) return errorReply(400, *refused);
     addLines(c, *visit, ordered);

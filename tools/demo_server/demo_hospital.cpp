@@ -126,6 +126,7 @@ DemoHospital::DemoHospital() {
     addLabActions(actions_);
     addBillingActions(actions_);
     addMessagingActions(actions_);
+    addPharmacyActions(actions_);
 }
 
 DemoHospital::~DemoHospital() = default;
@@ -560,6 +561,21 @@ void DemoHospital::addBaseActions() {
             Json* record = c.data.find(name, textOf(id));
             if (!record) return errorReply(404, "Not found: " + textOf(id));
             for (const auto& [k, v] : set.items()) (*record)[k] = v;
+            c.data.keep(name, *record);
+        }
+        return jsonReply(Json::object());
+    };
+    a["updateEach"] = [](DemoCall& c) {
+        // A body of record id -> the keys to set on that record (the tasks' batch status); nothing
+        // changes when one of the ids is not found.
+        if (!c.body.is_object()) return errorReply(400, "A map of ids is expected");
+        const std::string name = c.spec.value("collection", "");
+        for (const auto& [id, changes] : c.body.items())
+            if (!c.data.find(name, id)) return errorReply(404, "Not found: " + id);
+        for (const auto& [id, changes] : c.body.items()) {
+            Json* record = c.data.find(name, id);
+            if (changes.is_object())
+                for (const auto& [k, v] : changes.items()) (*record)[k] = v;
             c.data.keep(name, *record);
         }
         return jsonReply(Json::object());

@@ -58,6 +58,7 @@ void addClinicActions(DemoActions& actions);   // registration, bookings, visits
 void addLabActions(DemoActions& actions);      // orders, specimens, results
 void addBillingActions(DemoActions& actions);  // invoices, payments, e-receipts
 void addMessagingActions(DemoActions& actions); // the ERP's channel messages
+void addPharmacyActions(DemoActions& actions);  // the wards' drug-order collections
 // The ERP's own web address: the partners' pictures "/mail/channel/{c}/partner/{p}/avatar_128".
 DemoReply erpWebReply(DemoData& data, const std::string& path);
 

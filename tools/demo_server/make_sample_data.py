@@ -692,6 +692,7 @@ def main():
                     status = "GIVEN" if day < 0 else ("SKIPPED" if day == 0 and hour == 8 and d == 1 else "ACTIVE")
                     usage = {"id": f"pu-{a + 1:03d}-{d + 1}-{day + 1}{hour:02d}", "patientId": admission["patientId"],
                              "admissionId": admission["id"], "parentVisitId": admission["visitId"],
+                             "visitId": admission["visitId"],
                              "prescriptionDetailId": line_id, "serviceId": f"srv-drug-{d + 1}",
                              "service": {"name": drug}, "plannedDate": f"{stamp}T{hour:02d}:00:00", "status": status,
                              "usedBodySite": None, "isDisposed": False, "witness": None, "sideEffect": False,

@@ -211,14 +211,16 @@ QCoro::Task<bool> OrderCollectionDraft::save() {
     }
     const LoadSlot::Ticket ticket = createSlot_.begin();
     ordering_ = true;
+    created_.reset();
     emit changed();
     const CreateBodyOrderCollect body = createBody();
     auto reply = co_await PharmacyRepoImpl::createOrderCollection(body);
     if (!ticket.holderAlive()) co_return false;
     ordering_ = false;
-    // The collection is not read back: a made collection whose reply does not read is still made.
+    // A made collection whose reply does not read is still made; only its detail cannot be opened.
     const bool created = reply.isSuccess || (reply.statusCode >= 200 && reply.statusCode < 300);
     if (created) {
+        created_ = reply.isSuccess ? reply.result : std::nullopt;
         Notifier::success(translate("Successfully"));
     } else {
         emit changed();

@@ -76,6 +76,9 @@ public:
     // source warehouse an info popup and nothing sent; while one is under way, or without a
     // preview line, nothing is sent.
     QCoro::Task<bool> save();
+    // The collection the server answered the last creation with; nothing before one, or when
+    // its reply did not read.
+    const std::optional<PharmacyOrderCollection>& created() const { return created_; }
 
     // The bodies of the preview asked next and of the creation.
     CreateBodyOrderCollect previewBody() const;
@@ -104,6 +107,7 @@ private:
     std::optional<std::string> ward_;
     std::vector<DropdownItem> wardOptions_;
     std::optional<Location> source_, target_;
+    std::optional<PharmacyOrderCollection> created_;
     std::unordered_map<std::string, Json> services_, patients_;
     LoadSlot wardSlot_{this};
     LoadSlot previewSlot_{this};

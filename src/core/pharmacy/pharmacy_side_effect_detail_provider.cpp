@@ -1,6 +1,7 @@
 #include "core/pharmacy/pharmacy_side_effect_detail_provider.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/base/date_extensions.h"
 #include "core/base/json_parse.h"
@@ -182,6 +183,43 @@ void PharmacySideEffectDetailProvider::setDrugEndTime(std::optional<DateTime> da
 void PharmacySideEffectDetailProvider::setReportDate(std::optional<DateTime> dateTime) {
     reportDate_ = dateTime;
     emit changed();
+}
+
+const std::vector<std::string>& PharmacySideEffectDetailProvider::concomitantKeys() {
+    static const std::vector<std::string> keys{"tradeName", "internationalName", "form",
+                                               "packageDose", "singleDose", "usedPeriod"};
+    return keys;
+}
+
+void PharmacySideEffectDetailProvider::addConcomitantDrug(const Json& values) {
+    Json row = Json::object();
+    bool typed = false;
+    for (const std::string& key : concomitantKeys()) {
+        const Json value = values.is_object() ? values.value(key, Json()) : Json();
+        typed = typed || (!value.is_null() && value != Json(""));
+        row[key] = value;
+    }
+    if (!typed) return;
+    row["id"] = std::to_string(nextConcomitantId_++);
+    concomitantDrugs_.push_back(std::move(row));
+    emit changed();
+}
+
+void PharmacySideEffectDetailProvider::updateConcomitantDrug(const std::string& id, const Json& values) {
+    for (Json& row : concomitantDrugs_) {
+        if (row["id"] != Json(id)) continue;
+        if (values.is_object())
+            for (const std::string& key : concomitantKeys())
+                if (const auto found = values.find(key); found != values.end()) row[key] = *found;
+        emit changed();
+        return;
+    }
+}
+
+void PharmacySideEffectDetailProvider::removeConcomitantDrug(const std::string& id) {
+    const auto before = concomitantDrugs_.size();
+    std::erase_if(concomitantDrugs_, [&](const Json& row) { return row.value("id", Json()) == Json(id); });
+    if (concomitantDrugs_.size() != before) emit changed();
 }
 
 CreateBodySideEffect PharmacySideEffectDetailProvider::body() const {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "core/app/form/form_values.h"
+#include "core/base/json.h"
 #include "core/base/date_time.h"
 #include "core/base/value_label_items.h"
 #include "core/directory/practitioner.h"
@@ -26,6 +27,8 @@ namespace his {
 namespace side_effect_keys {
 inline constexpr const char* kWeight = "weight";
 inline constexpr const char* kHeight = "height";
+// Kept on the sheet only: the report body has no key for it.
+inline constexpr const char* kPatientCharacter = "patientCharacter";
 inline constexpr const char* kPreviousDrug = "previousSideEffectDrugId";
 inline constexpr const char* kDrug = "drugId";
 inline constexpr const char* kDrugType = "drugType";
@@ -76,6 +79,17 @@ public:
     QString reporterPhone() const;
     QString reporterRoles() const;
 
+    // The drugs taken at the same time (section IV): rows typed on the sheet, kept while it is
+    // open and not sent (the report has no key for them). Each row is a map of the keys of
+    // concomitantKeys() with an "id" of its own.
+    static const std::vector<std::string>& concomitantKeys();
+    const std::vector<Json>& concomitantDrugs() const { return concomitantDrugs_; }
+    // A row of the typed values (the known keys only); an empty one adds nothing.
+    void addConcomitantDrug(const Json& values);
+    // The row with the id takes the typed values; another id changes nothing.
+    void updateConcomitantDrug(const std::string& id, const Json& values);
+    void removeConcomitantDrug(const std::string& id);
+
     // Stores the value under the key (a null value clears it) and notifies.
     void onChangeValues(const std::string& key, FormValue value);
     // The suggestion's value is the record's JSON text; an empty or unreadable one clears.
@@ -111,6 +125,8 @@ private:
     std::optional<DateTime> drugStartDate_;
     std::optional<DateTime> drugEndDate_;
     std::optional<DateTime> reportDate_;
+    std::vector<Json> concomitantDrugs_;
+    int nextConcomitantId_ = 1;
     bool saving_ = false;
     LoadSlot sending_{this};
 };

@@ -191,7 +191,6 @@ DayServiceEnrollPatientDialog::DayServiceEnrollPatientDialog(QWidget* parent, Pa
     note->setWordWrap(true);
     addChild(note);
     services_ = new DayServiceEnrollPatientListTile(page);
-    services_->setEnabled(false);
     addChild(services_);
     bodyLayout()->addSpacing(t.space.lg);
 

@@ -76,7 +76,6 @@ DiscussScreen::DiscussScreen(QWidget* parent) : QWidget(parent), channelName_(ne
     leftLayout_ = new QVBoxLayout(left_);
     leftLayout_->setContentsMargins(0, 0, t.space.xs, 0);
     leftLayout_->setSpacing(t.space.xs);
-    leftLayout_->setAlignment(Qt::AlignTop);
     leftArea->setWidget(left_);
     row->addWidget(leftArea, 1);
     notLinked_ = new QLabel(translate("ERP_account_not_linked_for_messages"), left_);
@@ -84,6 +83,9 @@ DiscussScreen::DiscussScreen(QWidget* parent) : QWidget(parent), channelName_(ne
     notLinked_->setWordWrap(true);
     notLinked_->hide();
     leftLayout_->addWidget(notLinked_);
+    // The lists go above this stretch. No top alignment on the layout: an aligned layout gets
+    // its plain size hint, which cuts a wrapped note's lines off.
+    leftLayout_->addStretch(1);
 
     right_ = new QWidget(this);
     right_->setObjectName(QStringLiteral("discussMessages"));
@@ -213,7 +215,7 @@ void DiscussScreen::rebuildLists() {
     auto* listsLayout = new QVBoxLayout(lists_);
     listsLayout->setContentsMargins(0, 0, 0, 0);
     listsLayout->setSpacing(theme::current().space.xs);
-    leftLayout_->addWidget(lists_);
+    leftLayout_->insertWidget(leftLayout_->count() - 1, lists_);
     const auto nameField = [this] {
         AppFormField::Options options;
         options.hintText = QStringLiteral("Name");

@@ -104,9 +104,6 @@ MsgInput::MsgInput(DiscussProvider& discuss, QWidget* parent) : QWidget(parent),
     field_->installEventFilter(this);
     fieldRow->addWidget(field_, 1);
     attach_ = HIS_LOCAL::glyphButton(Glyph::attachFile, "msgAttach", box_);
-    // No request uploads the chosen files: the button stays off rather than list files never sent.
-    attach_->setEnabled(false);
-    attach_->setToolTip(translate("Files_are_not_sent"));
     connect(attach_, &QToolButton::clicked, this, [this] { (void)chooseFile(); });
     fieldRow->addWidget(attach_, 0, Qt::AlignBottom);
     column->addLayout(fieldRow);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,7 @@
 #include "ui/common/modal_surface.h"
 #include "ui/common/screen_ports.h"
 #include "ui/pharmacy/order_preview_grid.h"
+#include "ui/pharmacy/pharmacy_order_details_screen.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -202,7 +204,11 @@ bool PharmacyOrderCreateDialog::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<void> PharmacyOrderCreateDialog::order() {
     const QPointer<PharmacyOrderCreateDialog> self(this);
     const bool created = co_await draft_.save();
-    if (created && self) leave(true);
+    if (!created || !self) co_return;
+    // The new collection is found by nothing but its id: its detail opens for the next steps.
+    const std::optional<PharmacyOrderCollection> made = draft_.created();
+    leave(true);
+    if (made && made->id) openOrderCollectionDetail(*made);
 }
 
 QCoro::Task<std::optional<bool>> PharmacyOrderCreateDialog::open(QWidget* parent, std::optional<DateTime> start,

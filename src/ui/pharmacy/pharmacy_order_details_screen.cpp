@@ -156,6 +156,12 @@ QCoro::Task<void> PharmacyOrderDetailsScreen::print() {
     (void)co_await print::printDrugLabels(std::move(labels), printedBy);
 }
 
+void openOrderCollectionDetail(const PharmacyOrderCollection& collection) {
+    const std::string ward = collection.location ? collection.location->name.value_or("") : std::string();
+    Ports::tabs().addTab(translate("Pharmacy_order").toStdString() + " " + ward,
+                         "/pharmacy-order-details/" + collection.id.value_or(""));
+}
+
 } // namespace his
 
 #include "moc_pharmacy_order_details_screen.cpp"

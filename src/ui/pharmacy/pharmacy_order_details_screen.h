@@ -50,4 +50,7 @@ private:
     RebuildHost* host_ = nullptr;
 };
 
+// Opens the collection's detail in a tab of its own, titled with its ward.
+void openOrderCollectionDetail(const PharmacyOrderCollection& collection);
+
 } // namespace his

@@ -21,6 +21,7 @@
 #include "ui/common/rebuild_host.h"
 #include "ui/common/scrolling_column.h"
 #include "ui/common/table/app_table.h"
+#include "ui/pharmacy/pharmacy_order_details_screen.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -178,9 +179,7 @@ QCoro::Task<void> PharmacyOrdersScreen::showCreatePharmacyOrderDialog() {
 }
 
 void PharmacyOrdersScreen::openDetail(const PharmacyOrderCollection& collection) {
-    const std::string ward = collection.location ? collection.location->name.value_or("") : std::string();
-    Ports::tabs().addTab(translate("Pharmacy_order").toStdString() + " " + ward,
-                         "/pharmacy-order-details/" + collection.id.value_or(""));
+    openOrderCollectionDetail(collection);
 }
 
 } // namespace his

@@ -1,6 +1,9 @@
 #include "ui/pharmacy/pharmacy_side_effect_detail_dialog.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -9,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/app/table/table_meta.h"
+#include "core/app/table/table_row.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -18,6 +23,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/modal_surface.h"
+#include "ui/common/table/app_table.h"
 #include "ui/pharmacy/side_effect_sheet_parts.h"
 #include "ui/theme/side_effect_palette.h"
 #include "ui/theme/theme.h"
@@ -229,13 +235,12 @@ QWidget* PharmacySideEffectDetailDialog::buildPatientSection() {
     HIS_LOCAL::cell(third, QStringLiteral("  Хүйс: "), gender_);
     layout->addWidget(third);
 
-    // The server names no key for the characteristic yet: shown, marked and not chosen.
+    // Chosen and kept on the sheet; the report body has no key for it, as the mark says.
     auto* fourth = new SheetRow(frame);
     QWidget* characteristic = HIS_LOCAL::column(frame);
-    auto* options = new RadioGroupRow(PharmacySideEffectDetailProvider::patientCharacteristics(), windowWidth_ / 8, false, {}, characteristic);
-    options->setObjectName(QStringLiteral("sideEffectChoice:patientCharacter"));
-    options->setEnabled(false);
-    characteristic->layout()->addWidget(options);
+    characteristic->layout()->addWidget(radioRow(side_effect_keys::kPatientCharacter,
+                                                 PharmacySideEffectDetailProvider::patientCharacteristics(), 8, false,
+                                                 characteristic));
     characteristic->layout()->addWidget(HIS_LOCAL::notRecorded(characteristic));
     HIS_LOCAL::wideCell(fourth, QStringLiteral("Өвчтөний онцлог:"), characteristic);
     layout->addWidget(fourth);
@@ -358,18 +363,51 @@ QWidget* PharmacySideEffectDetailDialog::buildConcomitantDrugs() {
     QWidget* block = HIS_LOCAL::column(sheet_);
     block->setObjectName(QStringLiteral("sideEffectConcomitantDrugs"));
     block->layout()->addWidget(sectionTitle(QStringLiteral("IY. Хамт хэрэглэсэн эмийн мэдээлэл"), block));
-    // No body key holds these rows yet: the table's heads are shown, marked and disabled.
+    // Rows are typed in place, edited from the row menu and deleted; they stay on the sheet (the
+    // report has no key for them, as the mark says).
     QWidget* frame = section("sideEffectConcomitantTable");
     frame->setParent(block);
-    auto* heads = new SheetRow(frame);
-    for (const char* head : {"№", "Худалдааны нэр", "Олон улсын нэр", "Хэлбэр", "Савлалтын\nтун", "Нэг удаагийн\nтун",
-                             "Хэрэглэсэн\nхугацаа"})
-        HIS_LOCAL::cell(heads, QString::fromUtf8(head));
-    frame->layout()->addWidget(heads);
+    auto meta = std::make_shared<AppTableMeta>();
+    meta->type = EnumTableType::basic;
+    meta->showSearch = false;
+    meta->showPagination = false;
+    meta->showSummary = true;
+    meta->editable = true;
+    meta->itemCount = 100;
+    TableColumns columns{{0, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40)}};
+    const std::vector<std::string>& keys = PharmacySideEffectDetailProvider::concomitantKeys();
+    const char* heads[] = {"Худалдааны нэр", "Олон улсын нэр", "Хэлбэр", "Савлалтын\nтун", "Нэг удаагийн\nтун",
+                           "Хэрэглэсэн\nхугацаа"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        AppTableColumnMeta column = readOnlyColumn(keys[i], heads[i]);
+        column.editable = true;
+        columns.push_back({int(i) + 1, std::move(column)});
+    }
+    meta->columns = std::move(columns);
+    const QPointer<PharmacySideEffectDetailDialog> self(this);
+    meta->onCreate = [self](const Json& values) {
+        if (self) self->holder_.addConcomitantDrug(values);
+    };
+    meta->onUpdate = [self](const std::string& id, const Json& values) {
+        if (self) self->holder_.updateConcomitantDrug(id, values);
+    };
+    meta->rowActions = [self](const TableRow&) {
+        AppTableCellActionMeta remove;
+        remove.label = "Delete";
+        remove.icon = Glyph::bin;
+        remove.onTap = [self](const TableRow& row) {
+            if (self) self->holder_.removeConcomitantDrug(row.idText());
+        };
+        return std::vector<AppTableCellActionMeta>{remove};
+    };
+    AppTable::Options options;
+    options.newRow = TableRow(Json::object());
+    concomitant_ = new AppTable(meta, std::move(options), frame);
+    concomitant_->setObjectName(QStringLiteral("sideEffectConcomitantGrid"));
+    frame->layout()->addWidget(concomitant_);
     auto* note = new SheetRow(frame);
     HIS_LOCAL::cell(note, QString(), HIS_LOCAL::notRecorded(frame));
     frame->layout()->addWidget(note);
-    frame->setEnabled(false);
     block->layout()->addWidget(frame);
     return block;
 }
@@ -409,6 +447,11 @@ QWidget* PharmacySideEffectDetailDialog::buildReporter() {
 }
 
 void PharmacySideEffectDetailDialog::render() {
+    if (concomitant_) {
+        TableRows rows;
+        for (const Json& row : holder_.concomitantDrugs()) rows.push_back(TableRow(row));
+        concomitant_->setRows(std::move(rows));
+    }
     birthDate_->setText(holder_.birthDateText());
     age_->setText(holder_.ageText());
     gender_->setText(holder_.genderText());

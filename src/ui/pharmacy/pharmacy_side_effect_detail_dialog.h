@@ -25,6 +25,7 @@ class AppDateTimePicker;
 class AppDropdown;
 class AppFormField;
 class AppSolidButton;
+class AppTable;
 class RadioGroupRow;
 
 class PharmacySideEffectDetailDialog : public DivavEduvAlertDialog {
@@ -37,6 +38,8 @@ public:
 
     PharmacySideEffectDetailProvider& holder() { return holder_; }
     AppSolidButton* saveButton() const { return save_; }
+    // The table of drugs taken at the same time.
+    AppTable* concomitantTable() const { return concomitant_; }
     // "Save": checks the number fields, then sends; closes with true once the report was taken.
     QCoro::Task<void> save();
 
@@ -73,6 +76,7 @@ private:
     AppDateTimePicker* reactionStart_ = nullptr;
     AppDateTimePicker* reportDate_ = nullptr;
     AppSolidButton* save_ = nullptr;
+    AppTable* concomitant_ = nullptr;
 };
 
 } // namespace his

@@ -214,7 +214,10 @@ void ArchTypeElementWidget::reconcile() {
         }
     }
     const bool shown = provider_.isVisible(code);
-    for (QWidget* one : blocks_) one->setVisible(shown);
+    for (QWidget* one : blocks_) {
+        one->setVisible(shown);
+        for (ArchTypeInput* input : one->findChildren<ArchTypeInput*>()) input->showState();
+    }
 }
 
 QWidget* ArchTypeElementWidget::block(int index, int count) {

@@ -145,6 +145,12 @@ ArchTypeText::ArchTypeText(ArchTypeProvider& provider, ArchTypeElement element, 
     column->addWidget(field_);
 }
 
+void ArchTypeText::showState() {
+    field_->save();  // what was typed inside the field's pause is stored first
+    const QString stored = HIS_LOCAL::textOf(value());
+    if (field_->text() != stored) field_->setValue(stored);
+}
+
 // --- ArchTypeDate
 
 ArchTypeDate::ArchTypeDate(ArchTypeProvider& provider, ArchTypeElement element, int index, bool editable,
@@ -186,6 +192,19 @@ ArchTypeDate::ArchTypeDate(ArchTypeProvider& provider, ArchTypeElement element, 
         picker_ = new AppDatePicker(std::move(options), form, this);
     }
     column->addWidget(picker_);
+}
+
+void ArchTypeDate::showState() {
+    if (auto* full = qobject_cast<AppFullDatePicker*>(picker_)) {
+        const std::optional<DateTime> stored = HIS_LOCAL::storedDate(value(), false);
+        if (full->selectedDate() != stored) full->setSelectedDate(stored);
+    } else if (auto* time = qobject_cast<AppTimePicker*>(picker_)) {
+        const std::optional<DateTime> stored = HIS_LOCAL::storedDate(value(), true);
+        if (time->selectedTime() != stored) time->setSelectedTime(stored);
+    } else if (auto* day = qobject_cast<AppDatePicker*>(picker_)) {
+        const std::optional<DateTime> stored = HIS_LOCAL::storedDate(value(), false);
+        if (day->selectedDate() != stored) day->setSelectedDate(stored);
+    }
 }
 
 // --- ArchTypeBoolean
@@ -239,6 +258,18 @@ ArchTypeBoolean::ArchTypeBoolean(ArchTypeProvider& provider, ArchTypeElement ele
     small.setPointSizeF(small.pointSizeF() * HIS_LOCAL::kYesNoScale);
     yesNo_->setFont(small);
     row->addWidget(yesNo_, 1);
+}
+
+void ArchTypeBoolean::showState() {
+    const Json stored = value();
+    if (checkbox_) {
+        const bool on = stored.is_boolean() && stored.get<bool>();
+        if (checkbox_->value() != on) checkbox_->setValue(on);
+        return;
+    }
+    std::optional<QString> shown;
+    if (stored.is_boolean()) shown = stored.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (yesNo_) yesNo_->setValue(shown);
 }
 
 void ArchTypeBoolean::paintEvent(QPaintEvent*) { paintInputFrame(*this, editable_); }
@@ -531,6 +562,11 @@ ArchTypeSelect::ArchTypeSelect(ArchTypeProvider& provider, ArchTypeElement eleme
     }
     }
     if (control_) column->addWidget(control_);
+}
+
+void ArchTypeSelect::showState() {
+    if (AppDropdown* box = dropdown()) box->setSelectedValue(selectedCode());
+    else if (AppRadioGroup* group = radioGroup()) group->setValue(selectedCode());
 }
 
 AppDropdown* ArchTypeSelect::dropdown() const { return qobject_cast<AppDropdown*>(control_); }

@@ -3,8 +3,8 @@
 // The inputs of an archetype form, one per simple element and repeat, chosen by the element's
 // type: text, date, yes/no, choice (options or a value-set search), link (address, drawing,
 // signature, files) and duration. Each shows the repeat's value from the form's state when it is
-// made and stores every change through it; a write made after the form was filled afresh (a
-// Clear, a loaded result) is dropped.
+// made and again after every change the form reports, and stores every change through it; a
+// write made after the form was filled afresh (a Clear, a loaded result) is dropped.
 
 #include <QCoroTask>
 #include <QWidget>
@@ -41,6 +41,10 @@ public:
     ArchTypeInput(ArchTypeProvider& provider, ArchTypeElement element, int index, bool editable, QWidget* parent);
     const ArchTypeElement& element() const { return element_; }
     int index() const { return index_; }
+    // Shows the repeat's value as the form's state holds it now (a default back after its value
+    // was cleared, a value another element's rule set); the form calls it on every change it
+    // reports. The drawing, signature, file, duration and value-set inputs keep what they show.
+    virtual void showState() {}
 
 protected:
     // The repeat's value now.
@@ -63,6 +67,7 @@ class ArchTypeText : public ArchTypeInput {
 public:
     ArchTypeText(ArchTypeProvider& provider, ArchTypeElement element, int index, bool editable, FormScope* form,
                  QWidget* parent = nullptr);
+    void showState() override;
     LabelWithTxtInput* field() const { return field_; }
 
 private:
@@ -77,6 +82,7 @@ class ArchTypeDate : public ArchTypeInput {
 public:
     ArchTypeDate(ArchTypeProvider& provider, ArchTypeElement element, int index, bool editable, FormScope* form,
                  QWidget* parent = nullptr);
+    void showState() override;
     // The picker shown: an AppFullDatePicker, an AppTimePicker or an AppDatePicker.
     QWidget* picker() const { return picker_; }
 
@@ -91,6 +97,7 @@ class ArchTypeBoolean : public ArchTypeInput {
 public:
     ArchTypeBoolean(ArchTypeProvider& provider, ArchTypeElement element, int index, bool editable, FormScope* form,
                     QWidget* parent = nullptr);
+    void showState() override;
     AppCheckbox* checkbox() const { return checkbox_; }
     AppRadioGroup* yesNo() const { return yesNo_; }
 
@@ -190,6 +197,7 @@ public:
 
     ArchTypeSelect(ArchTypeProvider& provider, ArchTypeElement element, int index, bool editable, FormScope* form,
                    QWidget* parent = nullptr);
+    void showState() override;
     Variant variant() const { return variant_; }
     // The one control shown; null for a button group without options.
     QWidget* control() const { return control_; }

@@ -91,8 +91,8 @@ TEST_F(DayServiceDialogsTest, TypedThenEnrollSendsWhatWasTypedAndClosesWithTrue)
     his::test::settle();
     EXPECT_EQ(dialog->title(), "Enroll_patient");
     EXPECT_EQ(dialog->bodyWidth(), int(1280 * (1.0 / 1.24)));
-    // The services are booked on their own: shown, but not to be filled in.
-    EXPECT_FALSE(dialog->services()->isEnabled());
+    // The services are booked on their own: filled in on screen, and the note says they are not sent.
+    EXPECT_TRUE(dialog->services()->isEnabled());
     EXPECT_TRUE(find(dialog, "dayServiceEnrollServicesNote")->isVisible());
 
     // Service rows are not part of the episode.
@@ -143,6 +143,32 @@ TEST_F(DayServiceDialogsTest, MissingFieldsBlockEnrollAndAFailedCreateKeepsTheDi
     EXPECT_EQ(popups_.shown[0].text, "No free place");
     EXPECT_EQ(dialog->provider().values().at(5), "2");
     EXPECT_FALSE(dialog->provider().isLoading());
+    dialog->leave();
+}
+
+// The service rows through their buttons and fields: two added, the second's day count typed,
+// the first removed; the typed row keeps its value and nothing is sent.
+TEST_F(DayServiceDialogsTest, ServiceRowsAreAddedEditedAndRemovedOnScreen) {
+    auto* dialog = new his::DayServiceEnrollPatientDialog(window_.get(), his::Patient(std::string("p1")));
+    auto task = his::showModalBool(dialog);
+    his::test::settle();
+    his::DayServiceEnrollPatientListTile* services = dialog->services();
+    click(find(services, "dayServiceEnrollAddService"));
+    click(find(services, "dayServiceEnrollAddService"));
+    ASSERT_EQ(services->provider().rows().size(), 2u);
+    ASSERT_NE(services->rowForm(1), nullptr);
+    typeInto(services->rowForm(1), 2, "3");
+    timers_.advance(std::chrono::seconds(2));
+    his::test::settle();
+    ASSERT_EQ(services->provider().rows()[1].values.count(3), 1u);
+    EXPECT_EQ(services->provider().rows()[1].values.at(3), "3");
+
+    const auto removes = services->findChildren<QWidget*>(QStringLiteral("dayServiceEnrollRemoveService"));
+    ASSERT_EQ(removes.size(), 2);
+    click(removes[0]);
+    ASSERT_EQ(services->provider().rows().size(), 1u);
+    EXPECT_EQ(services->provider().rows()[0].values.at(3), "3");
+    EXPECT_TRUE(stub->requestsTo("POST", "/main/episode/").empty());
     dialog->leave();
 }
 

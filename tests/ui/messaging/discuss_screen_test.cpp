@@ -56,8 +56,7 @@ protected:
                                 "image/png"});
         Env::loadFromText("BASE_URL=" + stub->baseUrl().toStdString() + "\nERP_URL=" + erp->baseUrl().toStdString() + "\n");
         Translator::instance().clear();
-        Translator::instance().install("en", {{"Channels", "Channels"}, {"Chat", "Chat"}, {"Send", "Send"},
-                                              {"Files_are_not_sent", "Files are not sent"}});
+        Translator::instance().install("en", {{"Channels", "Channels"}, {"Chat", "Chat"}, {"Send", "Send"}});
         Translator::instance().setLanguage("en");
         relay = std::make_unique<test::ChatterRelay>(*stub);
         relay->answer("res.users", "read", R"([{"id":3,"partner_id":[7,"Bold"]}])");
@@ -211,7 +210,7 @@ TEST_F(DiscussScreenTest, TheTextBoxGrowsWithItsLinesUpToItsMostHeight) {
     EXPECT_EQ(window->size(), QSize(1280, 800));
 }
 
-TEST_F(DiscussScreenTest, FilesOverTheLimitAreRefusedAndTheAttachButtonIsOff) {
+TEST_F(DiscussScreenTest, TheAttachButtonChoosesFilesRefusesThoseOverTheLimitAndListsTheRest) {
     test::SettingsFileWithErpUser settings(3);
     auto picker = std::make_unique<test::ScriptedFilePicker>();
     auto* script = picker.get();
@@ -225,14 +224,15 @@ TEST_F(DiscussScreenTest, FilesOverTheLimitAreRefusedAndTheAttachButtonIsOff) {
     setFilePicker(std::move(picker));
     auto* screen = opened();
     MsgInput* input = screen->input();
-    EXPECT_FALSE(input->attachButton()->isEnabled());
-    EXPECT_EQ(input->attachButton()->toolTip(), "Files are not sent");
-    QCoro::waitFor(input->chooseFile());
+    ASSERT_TRUE(input->attachButton()->isEnabled());
+    QTest::mouseClick(input->attachButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return !toasts.entries.empty(); }, 2000));
     EXPECT_TRUE(input->state().files().empty());
     ASSERT_EQ(toasts.entries.size(), 1u);
     EXPECT_EQ(toasts.entries[0].kind, "error");
-    QCoro::waitFor(input->chooseFile());
-    test::settle();
+    EXPECT_EQ(toasts.entries[0].description, "File_size_must_be_less_than_2MB");
+    QTest::mouseClick(input->attachButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return input->findChildren<ChosenFileChip*>().size() == 2; }, 2000));
     const auto chips = input->findChildren<ChosenFileChip*>();
     ASSERT_EQ(chips.size(), 2);
     EXPECT_TRUE(chips[0]->showsPdfIcon());
@@ -273,10 +273,19 @@ TEST_F(DiscussScreenTest, TheAuthorLineAndBodiesThatLoadAndRunNothing) {
 
 TEST_F(DiscussScreenTest, WithoutAnErpUserTheScreenSaysSoAndAsksNothing) {
     test::SettingsFileWithErpUser settings(std::nullopt);
+    Translator::instance().install("en", {{"ERP_account_not_linked_for_messages",
+                                           "Your account is not linked to an ERP user, so messages cannot be read or sent"}});
     auto* screen = new DiscussScreen(window.get());
     window->setCentralWidget(screen);
     test::settle();
     EXPECT_TRUE(screen->notLinkedNote()->isVisible());
+    // In a narrow window the note wraps and every line of it shows.
+    window->resize(480, 600);
+    test::settle();
+    QLabel* note = screen->notLinkedNote();
+    EXPECT_TRUE(note->wordWrap());
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GT(note->heightForWidth(note->width()), note->fontMetrics().height() * 3 / 2) << "more than one line";
     EXPECT_TRUE(relay->bodies().empty());
     for (auto* toggle : screen->toggles()) EXPECT_FALSE(toggle->isEnabled());
 }

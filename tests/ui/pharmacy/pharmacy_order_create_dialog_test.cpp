@@ -1,6 +1,6 @@
 // The order-collection dialog over the stub, opened by its key as the nursing header opens it:
 // the preview grid's cells and patient headers, the total, "Order" without and with a source
-// warehouse, and the dialog's answer.
+// warehouse, the dialog's answer and the new collection's detail.
 #include <optional>
 #include <string>
 
@@ -86,6 +86,7 @@ protected:
 
     DialogRegistry dialogs_;
     test::RecordingPopupPort popups_;
+    test::RecordingTabPort tabs_;
     std::optional<bool> answer_;
     bool answered_ = false;
 };
@@ -144,6 +145,22 @@ TEST_F(PharmacyOrderCreateDialogTest, OrderAsksForTheSourceAndThenCreatesAndAnsw
     EXPECT_EQ(body["sourceLocationId"], "WH1");
     EXPECT_EQ(body["patientIds"], Json::parse(R"(["P1","P2","P1"])"));
     EXPECT_EQ(body["orderCollectionLocation"], "W1");
+    // The new collection's detail opens from the reply, to be confirmed, prepared and delivered.
+    ASSERT_EQ(tabs_.opened.size(), 1u);
+    EXPECT_EQ(tabs_.opened[0].path, "/pharmacy-order-details/oc1");
+}
+
+// A reply that does not read as a collection still made one: the dialog answers true and opens
+// no detail it cannot name.
+TEST_F(PharmacyOrderCreateDialogTest, AMadeCollectionWithoutAReadableReplyOpensNoDetail) {
+    stub->on("POST", HIS_LOCAL::kCreate, StubReply::json(R"("done")"));
+    PharmacyOrderCreateDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->sourceField()->choose(AutocompleteItem{QStringLiteral("Main store"), QStringLiteral(R"({"id":"WH1","name":"Main store"})")});
+    QTest::mouseClick(dialog->orderButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([this] { return answered_; }, 10000));
+    EXPECT_EQ(answer_, true);
+    EXPECT_TRUE(tabs_.opened.empty());
 }
 
 } // namespace

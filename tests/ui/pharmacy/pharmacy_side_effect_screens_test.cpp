@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/form/form_values.h"
 #include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/base/value_label_items.h"
+#include "core/pharmacy/pharmacy_side_effect_detail_provider.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/recording_notifier.h"
@@ -135,9 +137,8 @@ TEST_F(PharmacySideEffectScreensTest, TheScreenShowsItsEmptyReportTableAndNewOpe
     EXPECT_EQ(sheet->findChildren<YellowBox*>().size(), 9);
     EXPECT_EQ(field<QLabel>(sheet, "sideEffectSheetTitle")->text(), QStringLiteral("ГАЖ НӨЛӨӨГ МЭДЭЭЛЭХ ХУУДАС"));
     EXPECT_EQ(sheet->findChildren<QLabel*>(QStringLiteral("sideEffectInstruction")).size(), 5);
-    // No key holds the characteristic or the drugs taken with it yet: shown disabled.
-    EXPECT_FALSE(field<QWidget>(sheet, "sideEffectChoice:patientCharacter")->isEnabled());
-    EXPECT_FALSE(field<QWidget>(sheet, "sideEffectConcomitantTable")->isEnabled());
+    EXPECT_TRUE(field<QWidget>(sheet, "sideEffectChoice:patientCharacter")->isEnabled());
+    EXPECT_TRUE(field<QWidget>(sheet, "sideEffectConcomitantTable")->isEnabled());
     HIS_LOCAL::savePicture(sheet->panel(), "pharmacy-side-effect-sheet.png");
     sheet->scrollArea()->verticalScrollBar()->setValue(sheet->scrollArea()->verticalScrollBar()->maximum() / 2);
     test::settle();
@@ -164,6 +165,12 @@ TEST_F(PharmacySideEffectScreensTest, ASavedSheetSendsItsValuesInTheBodysOrderAn
     setText(sheet, "sideEffectField:weight", "72.5");
     field<AppAutoCompleteAsync>(sheet, "sideEffectField:previousSideEffectDrugId")->choose(HIS_LOCAL::item(R"({"id":7})"));
     field<AppAutoCompleteAsync>(sheet, "sideEffectField:drugId")->choose(HIS_LOCAL::item(R"({"id":12})"));
+    // The characteristic is chosen and kept on the sheet; the body has no key for it.
+    choose(sheet, "sideEffectChoice:patientCharacter", 1);
+    EXPECT_TRUE(field<RadioGroupRow>(sheet, "sideEffectChoice:patientCharacter")->items()[1]->radio()->isChecked());
+    const FormValue* character = sheet->holder().values().find(side_effect_keys::kPatientCharacter);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->json(), Json("Хөхүүл"));
     choose(sheet, "sideEffectChoice:drugType", 0);
     choose(sheet, "sideEffectChoice:drugType", 3);  // the choice moves
     auto* forms = field<RadioGroupRow>(sheet, "sideEffectChoice:drugType");
@@ -198,6 +205,51 @@ TEST_F(PharmacySideEffectScreensTest, ASavedSheetSendsItsValuesInTheBodysOrderAn
     ASSERT_EQ(toasts_.entries.size(), 1u);
     EXPECT_EQ(toasts_.entries[0].kind, "success");
     EXPECT_EQ(toasts_.entries[0].description, translate("Successfully"));
+}
+
+// The drugs taken at the same time: a row typed in place and saved, edited from its row menu,
+// a second one added and the first deleted; the rows stay on the sheet and the report carries none.
+TEST_F(PharmacySideEffectScreensTest, DrugsTakenAtTheSameTimeAreAddedEditedAndDeletedInline) {
+    PharmacySideEffectDetailDialog* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    AppTable* table = sheet->concomitantTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model().columnCount(), 7);
+    const auto add = [&](const Json& values) {
+        auto* plus = table->findChild<QWidget*>(QStringLiteral("appTableAdd"));
+        ASSERT_NE(plus, nullptr);
+        ASSERT_TRUE(plus->isVisible());
+        QTest::mouseClick(plus, Qt::LeftButton);
+        test::settle();
+        table->holder().onChangeAddingData(values);
+        QTest::mouseClick(table->findChild<QWidget*>(QStringLiteral("appTableSaveNew")), Qt::LeftButton);
+        test::settle();
+    };
+    add(Json{{"tradeName", "Aspirin"}, {"singleDose", "100 mg"}});
+    ASSERT_EQ(sheet->holder().concomitantDrugs().size(), 1u);
+    EXPECT_EQ(sheet->holder().concomitantDrugs()[0]["tradeName"], "Aspirin");
+    EXPECT_EQ(table->model().rowCount(), 1);
+
+    table->handleRowMenuChoice(0, QStringLiteral("Edit"));
+    test::settle();
+    table->model().applyChange(0, "singleDose", "200 mg", false);
+    table->handleRowMenuChoice(0, QStringLiteral("Save"));
+    test::settle();
+    EXPECT_EQ(sheet->holder().concomitantDrugs()[0]["singleDose"], "200 mg");
+
+    add(Json{{"tradeName", "Omeprazole"}, {"usedPeriod", "7 days"}});
+    ASSERT_EQ(sheet->holder().concomitantDrugs().size(), 2u);
+    table->handleRowMenuChoice(0, QStringLiteral("Delete"));
+    test::settle();
+    ASSERT_EQ(sheet->holder().concomitantDrugs().size(), 1u);
+    EXPECT_EQ(sheet->holder().concomitantDrugs()[0]["tradeName"], "Omeprazole");
+    EXPECT_EQ(table->model().rowCount(), 1);
+
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([] { return HIS_LOCAL::shown<PharmacySideEffectDetailDialog>() == nullptr; }, 10000));
+    const auto bodies = sent();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].dump().find("Omeprazole"), std::string::npos);
 }
 
 TEST_F(PharmacySideEffectScreensTest, AFailureWithoutAMessageShowsAldaaAndKeepsTheSheet) {

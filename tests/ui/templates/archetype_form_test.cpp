@@ -19,6 +19,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
+#include "ui/common/app_date_picker.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/rebuild_host.h"
@@ -26,6 +27,7 @@
 #include "ui/emr/record_templates.h"
 #include "ui/emr/template_form_view.h"
 #include "ui/templates/archetype_form.h"
+#include "ui/templates/archetype_inputs.h"
 #include "ui/templates/archetype_template_form.h"
 #include "ui/templates/label_with_txt_input.h"
 #include "ui/templates/templates_screens.h"
@@ -60,6 +62,14 @@ constexpr const char* kPlan = R"({"id":"a2","label":"Plan","elements":{
   "p1":{"label":"Next step","type":"TEXT","row":0,"column":0},
   "p2":{"label":"Follow up","type":"BOOLEAN","row":0,"column":1},
   "p3":{"label":"Duration","type":"DURATION","row":1,"column":0}}})";
+
+// A text, a choice, a date with its default and a yes/no, for values set from the form's state.
+constexpr const char* kRuled = R"({"id":"a3","label":"Ruled","elements":{
+  "r1":{"label":"Note","type":"TEXT","row":0,"column":0,"sort":1},
+  "r2":{"label":"Smoker","type":"SELECT","row":0,"column":1,"sort":2,
+        "options":[{"value":"yes","label":"Yes"},{"value":"no","label":"No"}]},
+  "r3":{"label":"Onset","type":"DATE","row":1,"column":0,"sort":3,"defaultValue":"2024-05-01"},
+  "r4":{"label":"Follow up","type":"BOOLEAN","row":1,"column":1,"sort":4}}})";
 
 Json templateJson(bool documents) {
     Json json = Json::object();
@@ -193,6 +203,43 @@ TEST_F(ArchTypeFormTest, ConditionsRerunAfterEachStoredChoiceAndHideTheBlocks) {
         EXPECT_EQ(HIS_LOCAL::shown(packs->findChild<QWidget*>(QStringLiteral("archTypeRepeat:0"))), step.shown);
         EXPECT_EQ(form->provider().values()["c2"]["code"], step.code);
     }
+}
+
+// The inputs show the form's state after every change it reports: a cleared date's default comes
+// back on its picker, and values stored from outside the inputs (as a rule stores them) show at
+// once in the text field, the dropdown and the yes/no pair.
+TEST_F(ArchTypeFormTest, InputsShowTheFormStateAfterEveryChange) {
+    auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs(DialogType::create, HIS_LOCAL::kRuled));
+    auto* text = form->findChild<ArchTypeText*>();
+    auto* select = form->findChild<ArchTypeSelect*>();
+    auto* date = form->findChild<ArchTypeDate*>();
+    auto* yesNo = form->findChild<ArchTypeBoolean*>();
+    ASSERT_TRUE(text && select && date && yesNo);
+    auto* picker = qobject_cast<AppDatePicker*>(date->picker());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->selectedDate());
+    EXPECT_EQ(picker->selectedDate()->toDateString(), "2024-05-01");
+
+    form->provider().onSimpleValueChanged(date->element(), Json("2024-06-02"), 0, true);
+    test::settle();
+    ASSERT_TRUE(picker->selectedDate());
+    EXPECT_EQ(picker->selectedDate()->toDateString(), "2024-06-02");
+    form->provider().onSimpleValueChanged(date->element(), Json(), 0, true);  // the date cleared
+    test::settle();
+    EXPECT_EQ(form->provider().values()["r3"], "2024-05-01");
+    ASSERT_TRUE(picker->selectedDate());
+    EXPECT_EQ(picker->selectedDate()->toDateString(), "2024-05-01");
+
+    form->provider().onSimpleValueChanged(text->element(), Json("set by a rule"), 0, false);
+    form->provider().onCodedTextChange(select->element(), std::string("no"), 0);
+    form->provider().onSimpleValueChanged(yesNo->element(), Json(true), 0, true);  // one notice for all three
+    test::settle();
+    EXPECT_EQ(text->field()->text(), "set by a rule");
+    ASSERT_NE(select->dropdown(), nullptr);
+    EXPECT_EQ(select->dropdown()->shownText(), "No");
+    ASSERT_NE(yesNo->yesNo(), nullptr);
+    EXPECT_EQ(yesNo->yesNo()->callerValue(), std::optional<QString>("true"));
+    EXPECT_EQ(HIS_LOCAL::elementView(form, "r1")->findChild<ArchTypeText*>(), text) << "kept, not rebuilt";
 }
 
 TEST_F(ArchTypeFormTest, RepeatsAreAddedAndRemovedByTheirIcons) {
