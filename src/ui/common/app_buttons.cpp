@@ -142,7 +142,11 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
             p.drawRoundedRect(r.translated(0, i * 0.8), radius_, radius_);
         }
     }
+    const QColor ink = textStyle_ && textStyle_->color.isValid() ? textStyle_->color : labelColor();
     QColor bg = backgroundColor();
+    // A caller's colour (a status's) under its text: darkened or lightened, keeping its hue,
+    // until the text reads.
+    if (!idle && color_) bg = theme::readableFill(t, bg, ink);
     if (!idle && isDown()) bg = bg.darker(110);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
@@ -152,7 +156,7 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(.75, .75, -.75, -.75), radius_, radius_);
     }
-    p.setPen(textStyle_ && textStyle_->color.isValid() ? textStyle_->color : labelColor());
+    p.setPen(ink);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
     if (loading_) {

@@ -52,8 +52,9 @@ constexpr QRgb materialRed = 0xFFF44336;
 constexpr QRgb materialGrey = 0xFF9E9E9E;
 constexpr QRgb materialGreen = 0xFF4CAF50;
 constexpr QRgb black = 0xFF000000;
-constexpr QRgb hint = 0x6C071E73;
-constexpr QRgb fieldHint = 0x510C216E;
+// Hints and placeholders: the deep blue at 70 %, 5.9:1 on white and 5.7:1 on the page, so that
+// the anti-aliased edges of small text still read 4.5:1.
+constexpr QRgb hint = 0xB3071E73;
 constexpr QRgb muted = 0xA6071F73;
 constexpr QRgb tabMuted = 0xA3071F73;
 constexpr QRgb subtle = 0xA3071E73;
@@ -204,7 +205,7 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.deepText = themeArgb(argb::deepBlue);
     t.mutedText = themeArgb(argb::muted);
     t.subtleText = themeArgb(argb::subtle);
-    t.fieldHint = themeArgb(argb::fieldHint);
+    t.fieldHint = t.inputHint;
     t.grey = themeArgb(argb::materialGrey);
     t.border = t.divider;
     t.tabBarBorder = themeArgb(argb::tabLine);
@@ -390,19 +391,23 @@ QColor over(const QColor& top, const QColor& ground) {
 }
 
 QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground) {
-    if (!tokens.dark || contrastRatio(ink, ground) >= kDataInkContrast) return ink;
-    // Lighter in steps, keeping the hue, until the text reads.
-    QColor lighter = over(ink, ground).toHsl();
-    const float hue = lighter.hslHueF(), saturation = lighter.hslSaturationF();
-    for (float lightness = lighter.lightnessF(); lightness < 1.0f; lightness = std::min(1.0f, lightness + 0.02f)) {
-        lighter = QColor::fromHslF(hue, saturation, lightness);
-        if (contrastRatio(lighter, ground) >= kDataInkContrast) return lighter.toRgb();
+    if (contrastRatio(ink, ground) >= kDataInkContrast) return ink;
+    // In steps, keeping the hue, until the text reads: lighter in the dark theme, and in the light
+    // one away from the ground's lightness (darker on a light ground, lighter on a dark one).
+    QColor shade = over(ink, ground).toHsl();
+    const float hue = shade.hslHueF(), saturation = shade.hslSaturationF();
+    const bool lighten = tokens.dark || ground.toHsl().lightnessF() < 0.5f;
+    const float step = lighten ? 0.02f : -0.02f;
+    const float start = shade.lightnessF();
+    for (int i = 0; i <= 50; ++i) {
+        shade = QColor::fromHslF(hue, saturation, std::clamp(start + float(i) * step, 0.0f, 1.0f));
+        if (contrastRatio(shade, ground) >= kDataInkContrast) return shade.toRgb();
     }
-    return QColor::fromHslF(hue, saturation, 1.0f).toRgb();
+    return QColor::fromHslF(hue, saturation, lighten ? 1.0f : 0.0f).toRgb();
 }
 
-QColor readableFill(const Tokens& tokens, const QColor& fill, const QColor& ink) {
-    if (!tokens.dark || contrastRatio(ink, fill) >= kDataInkContrast) return fill;
+QColor readableFill(const Tokens&, const QColor& fill, const QColor& ink) {
+    if (contrastRatio(ink, fill) >= kDataInkContrast) return fill;
     // Away from the ink in steps, keeping the hue: darker under a light text, lighter under a
     // dark one, until the text reads.
     const float step = ink.toHsl().lightnessF() > fill.toHsl().lightnessF() ? -0.02f : 0.02f;
@@ -696,7 +701,7 @@ QString buildStyleSheet(const Tokens& t) {
     css += QStringLiteral("QToolButton#tablePageButton { border: none; border-radius: 5px; padding: 4px 6px; color: %1; }\n"
                           "QToolButton#tablePageButton[current=\"true\"] { background: %2; color: %3; }\n"
                           "QLabel#tablePageEllipsis { color: %1; }\n")
-               .arg(themeCss(withAlpha(t.deepText, 163)), themeCss(t.deepText), themeCss(t.onPrimary));
+               .arg(themeCss(withAlpha(t.deepText, kFadedAlpha)), themeCss(t.deepText), themeCss(t.onPrimary));
     // The tab strip of kept-alive pages (TabsWidget).
     css += QStringLiteral("QWidget#tabsWidgetStrip { background: %1; }\n"
                           "QTabBar#tabsWidgetBar { background: transparent; }\n"

@@ -15,6 +15,7 @@
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/chatter_palette.h"
 #include "ui/theme/diet_advice_palette.h"
+#include "ui/theme/diet_palette.h"
 #include "ui/theme/diet_settings_palette.h"
 #include "ui/theme/emergency_dashboard_palette.h"
 #include "ui/theme/fhir_slot_palette.h"
@@ -118,6 +119,10 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(nursing::rosterShiftCell, &Tokens::onSurfaceText, text, reads),
         HIS_PAIR(nursing::rosterCell, &Tokens::onSurfaceText, text, reads),
         HIS_PAIR(nursing::messageBubble, nursing::onMessageBubble, text, reads),
+        HIS_PAIR(his::theme::diet::mealCard[0], his::theme::diet::onMealCard, text, reads),
+        HIS_PAIR(his::theme::diet::mealCard[1], his::theme::diet::onMealCard, text, reads),
+        HIS_PAIR(his::theme::diet::mealCard[2], his::theme::diet::onMealCard, text, reads),
+        HIS_PAIR(his::theme::diet::mealCard[3], his::theme::diet::onMealCard, text, reads),
         HIS_PAIR(carePlan::activeButton, carePlan::onStatusButton, text, asGiven),
         HIS_PAIR(carePlan::finishButton, carePlan::onStatusButton, text, asGiven),
         HIS_PAIR(carePlan::onHoldButton, carePlan::onStatusButton, text, asGiven),

@@ -6,6 +6,7 @@
 
 #include <tuple>
 
+#include "core/store/color_tables.h"
 #include "ui/theme/reception_board_palette.h"
 #include "ui/theme/theme.h"
 
@@ -126,14 +127,13 @@ TEST(ThemeContrast, TheRatioFollowsTheDefinitionAndBlendsTheTextsAlpha) {
 }
 
 // Every pair of text and the box it is drawn on, for fields, headers, dialogs and the profile
-// header, reads at 4.5:1 or better. The hints and the badges of the light theme keep the values
-// the product gives them and are checked in the dark theme only.
+// header, reads at 4.5:1 or better in both themes, the hints and the badges included.
 TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
     using Role = QColor Tokens::*;
     struct Pair {
         const char* name;
         Role text, background;
-        bool darkOnly = false;
+        int alpha = 255;  // the text's, where it is drawn faded
     };
     const Pair pairs[] = {
         {"text on the page", &Tokens::text, &Tokens::pageBackground},
@@ -154,19 +154,23 @@ TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
         {"status button", &Tokens::onStatusLight, &Tokens::statusLight},
         {"templates index", &Tokens::templateHeading, &Tokens::templateColumn},
         {"brand label block", &Tokens::brandText, &Tokens::surface},
-        {"search hint", &Tokens::inputHint, &Tokens::inputFill, true},
-        {"field hint", &Tokens::fieldHint, &Tokens::inputFill, true},
-        {"category badge", &Tokens::onCategoryBadge, &Tokens::categoryBadge, true},
-        {"red status button", &Tokens::onConsentMissing, &Tokens::consentMissing, true},
-        {"filled template", &Tokens::onTemplateFilled, &Tokens::templateFilled, true},
+        {"search hint on the page", &Tokens::inputHint, &Tokens::pageBackground},
+        {"faded label", &Tokens::brandText, &Tokens::surface, kFadedAlpha},
+        {"faded label on the page", &Tokens::brandText, &Tokens::pageBackground, kFadedAlpha},
+        {"faded page number", &Tokens::deepText, &Tokens::surface, kFadedAlpha},
+        {"minor caption", &Tokens::subtleText, &Tokens::surface},
+        {"search hint", &Tokens::inputHint, &Tokens::inputFill},
+        {"field hint", &Tokens::fieldHint, &Tokens::inputFill},
+        {"category badge", &Tokens::onCategoryBadge, &Tokens::categoryBadge},
+        {"red status button", &Tokens::onConsentMissing, &Tokens::consentMissing},
+        {"filled template", &Tokens::onTemplateFilled, &Tokens::templateFilled},
     };
     const std::pair<const char*, const Tokens*> themes[] = {{"light", nullptr}, {"dark", &darkTokens()}};
     const Tokens light = lightTokens();
     for (const auto& [themeName, given] : themes) {
         const Tokens& t = given ? *given : light;
         for (const Pair& pair : pairs) {
-            if (pair.darkOnly && !t.dark) continue;
-            const QColor text = t.*pair.text;
+            const QColor text = pair.alpha < 255 ? withAlpha(t.*pair.text, pair.alpha) : t.*pair.text;
             const QColor background = t.*pair.background;
             ASSERT_TRUE(text.isValid() && background.isValid()) << themeName << ": " << pair.name;
             EXPECT_GE(contrastRatio(text, background), 4.5) << themeName << ": " << pair.name;
@@ -210,7 +214,8 @@ TEST(ThemeContrast, DarkTextTokensKeepRoomForSmallText) {
     EXPECT_NE(dark.primaryTone.rgba(), dark.primary.rgba());
     EXPECT_GT(dark.primaryTone.blue() - dark.primaryTone.red(), 48);
     const Tokens light = lightTokens();
-    EXPECT_EQ(light.inputHint.rgba(), 0x6C071E73u);
+    EXPECT_EQ(light.inputHint.rgba(), 0xB3071E73u);
+    EXPECT_EQ(light.fieldHint.rgba(), light.inputHint.rgba());
     EXPECT_EQ(light.badge.rgba(), 0xFFF44336u);
     EXPECT_EQ(light.samplePage.rgba(), 0xFF9E9E9Eu);
 }
@@ -258,8 +263,8 @@ TEST(ThemeContrast, TheQueueBoardsPanelAndFillsReadInTheDark) {
 }
 
 // A colour given as data (the lab's "ordered" chip, a status) drawn as text on its tint: the dark
-// theme lightens it, keeping its hue, until it reads; one that reads already and every colour of
-// the light theme are drawn as given.
+// theme lightens it, keeping its hue, until it reads; one that reads already is drawn as given
+// (the dark slate of "ordered" on its light tint in the light theme).
 TEST(ThemeContrast, ADataColoursTextIsLightenedOnlyWhereTheDarkNeedsIt) {
     const Tokens& dark = darkTokens();
     const Tokens light = lightTokens();
@@ -278,18 +283,59 @@ TEST(ThemeContrast, ADataColoursTextIsLightenedOnlyWhereTheDarkNeedsIt) {
     EXPECT_GE(contrastRatio(readableInk(dark, QColor(Qt::black), QColor(Qt::black)), QColor(Qt::black)), kDataInkContrast);
 }
 
-// A data colour's box under a fixed text: in the dark theme it moves away from the text's lightness
-// (darker under white, lighter under a dark blue) until the text reads; the light theme keeps it.
-TEST(ThemeContrast, ADataFillDarkensOrLightensUntilItsTextReadsInTheDarkThemeOnly) {
-    const Tokens& dark = darkTokens();
+// A data colour's box under a fixed text: where the text does not read, the box moves away from
+// the text's lightness (darker under white, lighter under a dark blue) until it does, in both
+// themes; a box under which the text reads already is kept.
+TEST(ThemeContrast, ADataFillDarkensOrLightensUntilItsTextReads) {
     const Tokens light = lightTokens();
     const QColor white(Qt::white), paleBlue = QColor::fromRgba(0xFF6FA0F7), navy = QColor::fromRgba(0xFF2B4399);
     ASSERT_LT(contrastRatio(white, paleBlue), kDataInkContrast);
-    for (const auto& [ink, fill] : {std::pair{white, paleBlue}, std::pair{navy, QColor::fromRgba(0xFF8FA8E8)}}) {
-        const QColor shown = readableFill(dark, fill, ink);
-        EXPECT_GE(contrastRatio(ink, shown), kDataInkContrast) << fill.name().toStdString();
-        EXPECT_NEAR(shown.hslHueF(), fill.toHsl().hslHueF(), 0.02) << fill.name().toStdString();
-        EXPECT_EQ(readableFill(light, fill, ink), fill);
-    }
-    EXPECT_EQ(readableFill(dark, navy, white), navy) << "already reads";
+    for (const Tokens* t : {&darkTokens(), &light})
+        for (const auto& [ink, fill] : {std::pair{white, paleBlue}, std::pair{navy, QColor::fromRgba(0xFF8FA8E8)}}) {
+            const QColor shown = readableFill(*t, fill, ink);
+            EXPECT_GE(contrastRatio(ink, shown), kDataInkContrast) << t->dark << fill.name().toStdString();
+            EXPECT_NEAR(shown.hslHueF(), fill.toHsl().hslHueF(), 0.02) << t->dark << fill.name().toStdString();
+        }
+    EXPECT_EQ(readableFill(darkTokens(), navy, white), navy) << "already reads";
+    EXPECT_EQ(readableFill(light, navy, white), navy) << "already reads";
+}
+
+// The status chips of the tables (AppTableDelegate's status column: the status colour as text on
+// its own 10 % tint) read kDataInkContrast in both themes for every colour of the status colour
+// tables: the light theme darkens a pale status colour (the amber of "Planned", the cyan of
+// "Turnover cleaning"), keeping its hue; a dark one is drawn as given.
+TEST(ThemeContrast, EveryStatusColourReadsAsAChipInBothThemes) {
+    using Table = const his::ColorTable& (*)();
+    const std::pair<const char*, Table> tables[] = {
+        {"appointment", &his::appointmentStatusColor}, {"slot", &his::appointmentSlotStatusColor},
+        {"audit", &his::auditActionColor}, {"encounter", &his::encounterStatusColor},
+        {"visit", &his::visitStatusColor}, {"payment", &his::paymentStatusColor},
+        {"service type", &his::serviceBaseTypeColor}, {"sale order", &his::saleOrderStatus},
+        {"invoice", &his::invoiceStatus}, {"invoice map", &his::invoiceColorMap},
+        {"invoice payment", &his::invoicePaymentColorMap}, {"payment order", &his::paymentOrderColorMap},
+        {"refund", &his::refundMapColorMap}, {"ebarimt", &his::ebarimtStatusColorMap},
+        {"examination type", &his::examinationTypeColor}, {"pharmacy", &his::pharmacyOrderCollectionColorMap},
+        {"lab order", &his::labOrderStatusColor}, {"radiology", &his::radiologyStudyStatusColor},
+        {"queue", &his::queueEntryColorMap}, {"episode", &his::episodeStatusColor},
+        {"ipd", &his::ipdStatusColor}, {"admission queue", &his::admissionQueueStatusColor},
+    };
+    const Tokens light = lightTokens();
+    int darkened = 0;
+    for (const Tokens* t : {&light, &darkTokens()})
+        for (const auto& [name, table] : tables)
+            for (const auto& [code, argb] : table().rows()) {
+                const QColor color = QColor::fromRgba(argb);
+                const QColor ground = over(withAlpha(color, 26), t->surface);
+                const QColor ink = readableInk(*t, color, ground);
+                EXPECT_GE(contrastRatio(ink, ground), kDataInkContrast)
+                    << (t->dark ? "dark " : "light ") << name << " " << code << " " << color.name().toStdString();
+                if (contrastRatio(color, ground) >= kDataInkContrast) EXPECT_EQ(ink, color) << name << " " << code;
+                else if (!t->dark) {
+                    ++darkened;
+                    EXPECT_LT(ink.toHsl().lightnessF(), color.toHsl().lightnessF()) << name << " " << code;
+                    if (color.toHsl().hslSaturationF() > 0.1f)
+                        EXPECT_NEAR(ink.hslHueF(), color.toHsl().hslHueF(), 0.03) << name << " " << code;
+                }
+            }
+    EXPECT_GT(darkened, 0);
 }
