@@ -268,7 +268,8 @@ QSize AppTextButton::sizeHint() const {
 
 void AppTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QColor c = textColor();
+    // A highlight colour given as its text (the accent's cyan) is moved until it reads on the card.
+    QColor c = theme::readableInk(theme::current(), textColor(), theme::current().surface);
     if (!isEnabled()) c.setAlphaF(0.38);
     p.setPen(c);
     QFont f = font();

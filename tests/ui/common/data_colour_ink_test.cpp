@@ -1,5 +1,6 @@
 // Texts in colours given as data (the laboratory's status chips, the bordered status label) read
-// in the dark theme; the light theme draws the colours as given.
+// in the dark theme; a colour that reads already (the "ordered" slate in the light theme) is drawn
+// as given.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -333,8 +333,9 @@ TEST(ThemeContrast, EveryStatusColourReadsAsAChipInBothThemes) {
                 else if (!t->dark) {
                     ++darkened;
                     EXPECT_LT(ink.toHsl().lightnessF(), color.toHsl().lightnessF()) << name << " " << code;
-                    if (color.toHsl().hslSaturationF() > 0.1f)
+                    if (color.toHsl().hslSaturationF() > 0.1f) {
                         EXPECT_NEAR(ink.hslHueF(), color.toHsl().hslHueF(), 0.03) << name << " " << code;
+                    }
                 }
             }
     EXPECT_GT(darkened, 0);
