@@ -1,5 +1,6 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,16 @@ void paintCard(QWidget* widget) {
     p.setPen(QPen(t.cardBorder, 1));
     p.setBrush(t.surface);
     p.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.radius.lg, t.radius.lg);
+}
+
+// A number card's picture, in the token colour given; without one, a picture drawn in white only
+// (made for a coloured ground, it would not show on the card) in the brand colour. It follows theme
+// changes.
+AppSvg* cardPicture(const QString& picture, int size, QColor theme::Tokens::* tint, QWidget* parent) {
+    auto* svg = new AppSvg(picture, size, size, std::nullopt, parent);
+    if (!tint && svg->drawsWhiteOnly()) tint = &theme::Tokens::primaryTone;
+    if (tint) theme::follow(svg, [svg, tint] { svg->setTint(theme::current().*tint); });
+    return svg;
 }
 
 } // namespace HIS_LOCAL
@@ -87,8 +98,7 @@ InfoCard::InfoCard(const QString& title, const QString& picture, const QString& 
     if (style.wrapTitle) titleLabel->setMinimumHeight(2 * QFontMetrics(titleLabel->font()).lineSpacing());
     top->addWidget(titleLabel, style.wrapTitle ? 1 : 0);
     if (!style.wrapTitle) top->addStretch(1);
-    const std::optional<QColor> tint = style.iconTint ? std::optional<QColor>(t.*style.iconTint) : std::nullopt;
-    top->addWidget(new AppSvg(picture, icon, icon, tint, this));
+    top->addWidget(HIS_LOCAL::cardPicture(picture, icon, style.iconTint, this));
     column->addLayout(top);
     value_ = dashboardLabel(value, "infoCardValue", style.valueStyle.value_or(theme::TextStyle{28, 700, 0}), this);
     column->addWidget(value_);
@@ -129,7 +139,7 @@ InfoCardLittle::InfoCardLittle(const QString& title, const QString& picture, con
     row->setSpacing(t.space.sm);
     auto* named = new QHBoxLayout;
     named->setSpacing(gap);
-    named->addWidget(new AppSvg(picture, HIS_LOCAL::kLittlePicture, HIS_LOCAL::kLittlePicture, std::nullopt, this));
+    named->addWidget(HIS_LOCAL::cardPicture(picture, HIS_LOCAL::kLittlePicture, nullptr, this));
     auto* name = dashboardLabel(title, "infoCardLittleTitle", {13, 500, 0}, this, &theme::Tokens::figureTitle);
     // A long title takes a second line before it widens the card past its share of a row.
     name->setWordWrap(true);
