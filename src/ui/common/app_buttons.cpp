@@ -81,11 +81,11 @@ QColor AppSolidButton::labelColor() const {
     if (labelRole_) return t.*labelRole_;
     const QColor fill = color();
     if (fill == t.primaryTone) return t.onPrimary;
-    if (fill == t.danger) return t.onBadge;
-    // The dark theme's brand colour is light and reads on no light fill: a fill of the caller's
-    // takes the dark or the white label, whichever reads better on it.
-    if (t.dark) return theme::contrastRatio(t.onPrimary, fill) >= theme::contrastRatio(t.onBadge, fill) ? t.onPrimary : t.onBadge;
-    return t.primaryTone;
+    // A fill of the caller's takes the white label or the theme's dark one (the brand's blue in
+    // the light theme; in the dark, whose brand colour is light, the page's), whichever reads
+    // better on it.
+    const QColor dark = t.dark ? t.onPrimary : t.primaryTone;
+    return theme::contrastRatio(dark, fill) > theme::contrastRatio(t.onBadge, fill) ? dark : t.onBadge;
 }
 
 QColor AppSolidButton::backgroundColor() const {
@@ -144,9 +144,9 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
     }
     const QColor ink = textStyle_ && textStyle_->color.isValid() ? textStyle_->color : labelColor();
     QColor bg = backgroundColor();
-    // A caller's colour (a status's) under its text: darkened or lightened, keeping its hue,
-    // until the text reads.
-    if (!idle && color_) bg = theme::readableFill(t, bg, ink);
+    // The fill under its text (a status's colour, a role's): darkened or lightened, keeping its
+    // hue, until the text reads.
+    if (!idle) bg = theme::readableFill(t, bg, ink);
     if (!idle && isDown()) bg = bg.darker(110);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);

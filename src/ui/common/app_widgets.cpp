@@ -329,11 +329,8 @@ QLabel* countBadge(const char* objectName, QWidget* parent) {
     badge->setObjectName(QString::fromLatin1(objectName));
     badge->setAlignment(Qt::AlignCenter);
     badge->setMinimumSize(18, 18);
-    badge->setAutoFillBackground(true);
-    QPalette palette = badge->palette();
-    palette.setColor(QPalette::Window, t.badge);
-    palette.setColor(QPalette::WindowText, t.onBadge);
-    badge->setPalette(palette);
+    // Its colours are the stylesheet's (the application's text colour would win over a palette).
+    badge->setProperty("role", QStringLiteral("countBadge"));
     badge->setFont(theme::fontFor(t, t.bodySmall));
     return badge;
 }

@@ -44,13 +44,17 @@ constexpr QRgb quietLine = 0xFFEAECF5;
 constexpr QRgb scrollBlue = 0xFFC5CCE6;
 constexpr QRgb errorRed = 0xFFD30D0D;
 constexpr QRgb coral = 0xFFF45252;
+// Destructive actions, count badges and the offline banner: a red that white reads on and that
+// reads on white, 5.6:1.
+constexpr QRgb deepRed = 0xFFC62828;
 constexpr QRgb ruleCyan = 0xFF009AC1;
-constexpr QRgb orange = 0xFFED7002;
+constexpr QRgb orange = 0xFFB45309;
 constexpr QRgb teal = 0xFF006A60;
-constexpr QRgb infoBlue = 0xFF477EEB;
-constexpr QRgb materialRed = 0xFFF44336;
-constexpr QRgb materialGrey = 0xFF9E9E9E;
-constexpr QRgb materialGreen = 0xFF4CAF50;
+constexpr QRgb infoBlue = 0xFF2F5FD0;
+// Times and minor texts in grey, 5.3:1 on white.
+constexpr QRgb grey = 0xFF6B6B6B;
+// Under white text (the online banner), 5.1:1.
+constexpr QRgb green = 0xFF2E7D32;
 constexpr QRgb black = 0xFF000000;
 // Hints and placeholders: the deep blue at 70 %, 5.9:1 on white and 5.7:1 on the page, so that
 // the anti-aliased edges of small text still read 4.5:1.
@@ -141,15 +145,12 @@ ThemeApplied& themeApplied() {
 
 // The roles both themes share the values of.
 void themeSharedRoles(Tokens& t) {
-    t.danger = themeArgb(argb::coral);
     t.ruleMet = themeArgb(argb::ruleCyan);
     t.ruleUnmet = themeArgb(argb::tabLine);
-    t.badge = themeArgb(argb::materialRed);
     t.ink = themeArgb(argb::black);
     t.swatchMark = themeArgb(argb::white);
     t.paper = themeArgb(argb::white);
-    t.online = themeArgb(argb::materialGreen);
-    t.offline = themeArgb(argb::materialRed);
+    t.online = themeArgb(argb::green);
     t.onBadge = themeArgb(argb::white);
     t.scrim = themeArgb(argb::scrim);
     t.veil = themeArgb(argb::veil);
@@ -188,6 +189,9 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.inputFocus = themeArgb(argb::focusCyan);
     t.inputError = themeArgb(argb::errorRed);
     t.inputHint = themeArgb(argb::hint);
+    t.danger = themeArgb(argb::deepRed);
+    t.badge = themeArgb(argb::deepRed);
+    t.offline = themeArgb(argb::deepRed);
     t.focusFrame = themeArgb(argb::focusCyan);
     t.checkFill = themeArgb(argb::white);
     t.checkMark = themeArgb(argb::brand);
@@ -206,7 +210,7 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.mutedText = themeArgb(argb::muted);
     t.subtleText = themeArgb(argb::subtle);
     t.fieldHint = t.inputHint;
-    t.grey = themeArgb(argb::materialGrey);
+    t.grey = themeArgb(argb::grey);
     t.border = t.divider;
     t.tabBarBorder = themeArgb(argb::tabLine);
     t.cardBorder = themeArgb(argb::cardLine);
@@ -234,7 +238,7 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.hoverCard = themeArgb(argb::hoverGrey);
     t.onHoverCard = themeArgb(argb::white);
     t.figureTitle = themeArgb(argb::figureTitle);
-    t.samplePage = t.grey;
+    t.samplePage = themeArgb(argb::shimmerBase);
     for (TextStyle* s : {&t.headlineLarge, &t.titleLarge, &t.titleMedium, &t.titleSmall,
                          &t.bodyMedium, &t.bodySmall, &t.labelSmall})
         s->size += adjust.fontSizeOffset;
@@ -265,6 +269,7 @@ const Tokens& darkTokens() {
         t.inputFocus = themeArgb(argb::darkPrimary);
         t.inputError = themeArgb(argb::darkError);
         t.inputHint = themeArgb(argb::darkHint);
+        t.danger = themeArgb(argb::coral);
         t.checkFill = themeArgb(argb::darkPage);
         t.checkMark = themeArgb(argb::darkPrimary);
         t.divider = themeArgb(argb::darkOutline);
@@ -353,7 +358,10 @@ void setDataInk(QWidget* widget, const std::optional<QColor>& ink) {
 }
 
 void setDataColours(QWidget* widget, const QColor& fill, const QColor& ink) {
-    widget->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(themeCss(fill), themeCss(ink)));
+    // A fill the ink does not read on is drawn in a shade of it that it reads on.
+    const QColor ground = over(fill, current().surface);
+    const QColor shown = contrastRatio(ink, ground) >= kDataInkContrast ? fill : readableFill(current(), ground, ink);
+    widget->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(themeCss(shown), themeCss(ink)));
 }
 
 void setFieldBorder(QWidget* frame, const std::optional<QColor>& idle) {
@@ -393,10 +401,10 @@ QColor over(const QColor& top, const QColor& ground) {
 QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground) {
     if (contrastRatio(ink, ground) >= kDataInkContrast) return ink;
     // In steps, keeping the hue, until the text reads: lighter in the dark theme, and in the light
-    // one away from the ground's lightness (darker on a light ground, lighter on a dark one).
+    // one away from the ground (darker on a ground white reads less on than black, else lighter).
     QColor shade = over(ink, ground).toHsl();
     const float hue = shade.hslHueF(), saturation = shade.hslSaturationF();
-    const bool lighten = tokens.dark || ground.toHsl().lightnessF() < 0.5f;
+    const bool lighten = tokens.dark || contrastRatio(QColor(Qt::white), ground) > contrastRatio(QColor(Qt::black), ground);
     const float step = lighten ? 0.02f : -0.02f;
     const float start = shade.lightnessF();
     for (int i = 0; i <= 50; ++i) {
@@ -569,7 +577,8 @@ QString themeFrameRules(const Tokens& t) {
     css += QStringLiteral("QLabel#offlineBanner { background: %1; color: %3; }\n"
                           "QLabel#offlineBanner[offline=\"true\"] { background: %2; }\n")
                .arg(themeCss(t.online), themeCss(t.offline), themeCss(t.onBadge));
-    css += QStringLiteral("QLabel#failedRequestBadge { background: %1; color: %2; border-radius: 8px; padding: 0px; }\n"
+    css += QStringLiteral("QLabel[role=\"countBadge\"] { background: %1; color: %2; }\n"
+                          "QLabel#failedRequestBadge { background: %1; color: %2; border-radius: 8px; padding: 0px; }\n"
                           "QWidget#messengerTileBadge { background: %3; border-radius: 5px; }\n")
                .arg(themeCss(t.badge), themeCss(t.onBadge), themeCss(t.primaryTone));
     css += QStringLiteral("QLabel#notificationTileTitle, QLabel#messengerTileName { color: %1; background: transparent; }\n"

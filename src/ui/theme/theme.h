@@ -143,7 +143,7 @@ struct Tokens {
     QColor onProfileBlock{QRgb(0xFFF6F8FE)};
     QColor categoryBadge{QRgb(0xFF2F5FD0)};
     QColor categoryBadgeBorder{QRgb(0xFFDEE4F8)};
-    QColor consentGiven{QRgb(0xFF00A396)};
+    QColor consentGiven{QRgb(0xFF00695C)};
     QColor consentMissing{QRgb(0xFFD32F2F)};  // also the red status button
     QColor onConsentMissing{QRgb(0xFFFFFFFF)};
     QColor statusLight{QRgb(0xFFE5F6FB)};
@@ -237,6 +237,7 @@ QString css(const QColor& color);
 // stylesheet's, by object name or property.
 // None: the widget's own sheet cleared, its colour the stylesheet's again.
 void setDataInk(QWidget* widget, const std::optional<QColor>& ink);
+// A fill under which the ink does not read kDataInkContrast is drawn in a readable shade of it.
 void setDataColours(QWidget* widget, const QColor& fill, const QColor& ink);
 // A field frame (by its object name) whose idle border is the caller's colour: its own sheet,
 // the error and focus borders of the tokens over it. None: the stylesheet's border, own sheet

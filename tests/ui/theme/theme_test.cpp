@@ -66,7 +66,7 @@ TEST(Theme, EverySemanticRoleHasItsValueInBothThemes) {
         {"accent", &Tokens::accent, 0xFF21C7F1},         {"surface", &Tokens::surface, 0xFFFFFFFF},
         {"onSurfaceText", &Tokens::onSurfaceText, 0xFF0A2999},
         {"error", &Tokens::error, 0xFFCF6674},           {"inputError", &Tokens::inputError, 0xFFD30D0D},
-        {"danger", &Tokens::danger, 0xFFF45252},         {"warning", &Tokens::warning, 0xFFED7002},
+        {"danger", &Tokens::danger, 0xFFC62828},         {"warning", &Tokens::warning, 0xFFB45309},
         {"success", &Tokens::success, 0xFF006A60},       {"border", &Tokens::border, 0xFFDEE4F8},
         {"tabBarBorder", &Tokens::tabBarBorder, 0xFFDEE3F8},
         {"cardBorder", &Tokens::cardBorder, 0xFFF0F3FC}, {"mutedText", &Tokens::mutedText, 0xA6071F73},
@@ -74,15 +74,15 @@ TEST(Theme, EverySemanticRoleHasItsValueInBothThemes) {
         {"sidebarText", &Tokens::sidebarText, 0xFFE5F6FB},
         {"sidebarBorder", &Tokens::sidebarBorder, 0xFFDEE4F8},
         {"disabledFill", &Tokens::disabledFill, 0xFFE8ECF7},
-        {"shadow", &Tokens::shadow, 0x370C33C0},         {"badge", &Tokens::badge, 0xFFF44336},
-        {"online", &Tokens::online, 0xFF4CAF50},         {"offline", &Tokens::offline, 0xFFF44336},
+        {"shadow", &Tokens::shadow, 0x370C33C0},         {"badge", &Tokens::badge, 0xFFC62828},
+        {"online", &Tokens::online, 0xFF2E7D32},         {"offline", &Tokens::offline, 0xFFC62828},
     };
     const Tokens light = lightTokens();
     for (const RoleCase& c : cases) {
         EXPECT_EQ((light.*c.role).rgba(), c.light) << c.name;
         EXPECT_TRUE((darkTokens().*c.role).isValid()) << c.name;
     }
-    EXPECT_EQ(light.info.accent.rgba(), 0xFF477EEBu);
+    EXPECT_EQ(light.info.accent.rgba(), 0xFF2F5FD0u);
     EXPECT_EQ(light.negative.tint.rgba(), 0xFFFEF5F5u);
     // The dark theme's own values where the theme fixes them.
     EXPECT_EQ(darkTokens().primaryTone.rgba(), 0xFFB8C4FFu);  // a blue, not white
@@ -126,8 +126,8 @@ TEST(ThemeContrast, TheRatioFollowsTheDefinitionAndBlendsTheTextsAlpha) {
     EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(Qt::white)), 4.48, 0.01);
 }
 
-// Every pair of text and the box it is drawn on, for fields, headers, dialogs and the profile
-// header, reads at 4.5:1 or better in both themes, the hints and the badges included.
+// Every pair of text and the box it is drawn on, for fields, headers, dialogs, the profile
+// header, badges, banners and toasts, reads at 4.5:1 or better in both themes, the hints included.
 TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
     using Role = QColor Tokens::*;
     struct Pair {
@@ -164,6 +164,13 @@ TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
         {"category badge", &Tokens::onCategoryBadge, &Tokens::categoryBadge},
         {"red status button", &Tokens::onConsentMissing, &Tokens::consentMissing},
         {"filled template", &Tokens::onTemplateFilled, &Tokens::templateFilled},
+        {"consent given", &Tokens::consentGiven, &Tokens::surface},
+        {"destructive text", &Tokens::danger, &Tokens::surface},
+        {"count badge", &Tokens::onBadge, &Tokens::badge},
+        {"online banner", &Tokens::onBadge, &Tokens::online},
+        {"offline banner", &Tokens::onBadge, &Tokens::offline},
+        {"time in grey", &Tokens::grey, &Tokens::surface},
+        {"text sample", &Tokens::deepText, &Tokens::samplePage},
     };
     const std::pair<const char*, const Tokens*> themes[] = {{"light", nullptr}, {"dark", &darkTokens()}};
     const Tokens light = lightTokens();
@@ -175,6 +182,9 @@ TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
             ASSERT_TRUE(text.isValid() && background.isValid()) << themeName << ": " << pair.name;
             EXPECT_GE(contrastRatio(text, background), 4.5) << themeName << ": " << pair.name;
         }
+        // The toasts: each kind's text on its tint.
+        for (const StatusColor* kind : {&t.info, &t.positive, &t.caution, &t.negative})
+            EXPECT_GE(contrastRatio(kind->accent, kind->tint), 4.5) << themeName << ": toast " << kind->accent.name().toStdString();
     }
 }
 
@@ -216,8 +226,8 @@ TEST(ThemeContrast, DarkTextTokensKeepRoomForSmallText) {
     const Tokens light = lightTokens();
     EXPECT_EQ(light.inputHint.rgba(), 0xB3071E73u);
     EXPECT_EQ(light.fieldHint.rgba(), light.inputHint.rgba());
-    EXPECT_EQ(light.badge.rgba(), 0xFFF44336u);
-    EXPECT_EQ(light.samplePage.rgba(), 0xFF9E9E9Eu);
+    EXPECT_EQ(light.badge.rgba(), 0xFFC62828u);
+    EXPECT_EQ(light.samplePage.rgba(), 0xFFEEEEEEu);
 }
 
 namespace {
@@ -235,18 +245,20 @@ QColor ruleColour(const QString& sheet, const QString& selector, const QString& 
 } // namespace HIS_LOCAL
 } // namespace
 
-// The appointment calendar's duration badge: white on its fill reads in the dark; the light
-// theme keeps the calendar's given blue.
-TEST(ThemeContrast, TheCalendarsDurationBadgeReadsInTheDark) {
+// The appointment calendar's duration badge reads on its fill in both themes: white on blue in
+// the dark, the brand's blue on a light blue in the light theme.
+TEST(ThemeContrast, TheCalendarsDurationBadgeReadsInBothThemes) {
     const QString selector = QStringLiteral("QLabel[calendarCell=\"badge\"]");
-    const QString dark = buildStyleSheet(darkTokens());
-    EXPECT_GE(contrastRatio(HIS_LOCAL::ruleColour(dark, selector, "color"), HIS_LOCAL::ruleColour(dark, selector, "background")),
-              kDataInkContrast);
-    EXPECT_EQ(HIS_LOCAL::ruleColour(buildStyleSheet(lightTokens()), selector, "background").rgba(), 0xFF6699FFu);
+    for (const Tokens& t : {lightTokens(), darkTokens()}) {
+        const QString sheet = buildStyleSheet(t);
+        EXPECT_GE(contrastRatio(HIS_LOCAL::ruleColour(sheet, selector, "color"), HIS_LOCAL::ruleColour(sheet, selector, "background")),
+                  kDataInkContrast) << t.dark;
+    }
+    EXPECT_EQ(HIS_LOCAL::ruleColour(buildStyleSheet(lightTokens()), selector, "background").rgba(), 0xFFE5F6FBu);
 }
 
 // The waiting-room board in the dark: its panel under the theme's texts, the on-hold fill under
-// white; the light theme keeps the board's given colours.
+// white; the light theme keeps the board's white panel, its on-hold fill a deep amber.
 TEST(ThemeContrast, TheQueueBoardsPanelAndFillsReadInTheDark) {
     namespace board = his::theme::receptionBoard;
     apply(*qApp, his::EThemeMode::dark);
@@ -258,7 +270,7 @@ TEST(ThemeContrast, TheQueueBoardsPanelAndFillsReadInTheDark) {
     EXPECT_GE(contrastRatio(QColor::fromRgba(board::onFilled), QColor::fromRgba(board::inServiceFill)), 4.5);
     apply(*qApp, his::EThemeMode::light);
     EXPECT_EQ(QRgb(board::panel), 0xFFFFFFFFu);
-    EXPECT_EQ(QRgb(board::onHoldFill), 0xFFFFC107u);
+    EXPECT_EQ(QRgb(board::onHoldFill), 0xFFA14F00u);
     EXPECT_EQ(QRgb(board::calledIcon), 0xFF163194u);
 }
 
