@@ -174,7 +174,8 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.secondary = themeArgb(argb::cyan);
     t.surface = themeArgb(argb::white);
     t.error = themeArgb(argb::rose);
-    t.onSecondary = themeArgb(argb::white);
+    // The deep blue on the cyan accent (chosen days and segments), 5.9:1; white reads 2:1 there.
+    t.onSecondary = themeArgb(argb::seed);
     t.onSurface = themeArgb(argb::white);
     t.onPrimary = themeArgb(argb::white);
     t.text = adjust.primaryText.value_or(themeArgb(argb::seed));

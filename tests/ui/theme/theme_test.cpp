@@ -146,6 +146,7 @@ TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
         {"selected tab", &Tokens::tabSelected, &Tokens::surface},
         {"dialog title", &Tokens::dialogTitle, &Tokens::dialog},
         {"button label", &Tokens::onPrimary, &Tokens::primaryTone},
+        {"on the accent", &Tokens::onSecondary, &Tokens::secondary},
         {"sidebar text", &Tokens::sidebarText, &Tokens::sidebar},
         {"hover card", &Tokens::onHoverCard, &Tokens::hoverCard},
         {"profile title on the page", &Tokens::profileTitle, &Tokens::pageBackground},
