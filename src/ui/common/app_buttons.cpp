@@ -81,11 +81,11 @@ QColor AppSolidButton::labelColor() const {
     if (labelRole_) return t.*labelRole_;
     const QColor fill = color();
     if (fill == t.primaryTone) return t.onPrimary;
-    if (fill == t.danger) return t.onBadge;
-    // The dark theme's brand colour is light and reads on no light fill: a fill of the caller's
-    // takes the dark or the white label, whichever reads better on it.
-    if (t.dark) return theme::contrastRatio(t.onPrimary, fill) >= theme::contrastRatio(t.onBadge, fill) ? t.onPrimary : t.onBadge;
-    return t.primaryTone;
+    // A fill of the caller's takes the white label or the theme's dark one (the brand's blue in
+    // the light theme; in the dark, whose brand colour is light, the page's), whichever reads
+    // better on it.
+    const QColor dark = t.dark ? t.onPrimary : t.primaryTone;
+    return theme::contrastRatio(dark, fill) > theme::contrastRatio(t.onBadge, fill) ? dark : t.onBadge;
 }
 
 QColor AppSolidButton::backgroundColor() const {
@@ -142,7 +142,11 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
             p.drawRoundedRect(r.translated(0, i * 0.8), radius_, radius_);
         }
     }
+    const QColor ink = textStyle_ && textStyle_->color.isValid() ? textStyle_->color : labelColor();
     QColor bg = backgroundColor();
+    // The fill under its text (a status's colour, a role's): darkened or lightened, keeping its
+    // hue, until the text reads.
+    if (!idle) bg = theme::readableFill(t, bg, ink);
     if (!idle && isDown()) bg = bg.darker(110);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
@@ -152,7 +156,7 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(.75, .75, -.75, -.75), radius_, radius_);
     }
-    p.setPen(textStyle_ && textStyle_->color.isValid() ? textStyle_->color : labelColor());
+    p.setPen(ink);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
     if (loading_) {
@@ -264,7 +268,8 @@ QSize AppTextButton::sizeHint() const {
 
 void AppTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QColor c = textColor();
+    // A highlight colour given as its text (the accent's cyan) is moved until it reads on the card.
+    QColor c = theme::readableInk(theme::current(), textColor(), theme::current().surface);
     if (!isEnabled()) c.setAlphaF(0.38);
     p.setPen(c);
     QFont f = font();

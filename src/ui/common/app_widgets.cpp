@@ -1,6 +1,7 @@
 #include "ui/common/app_widgets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoroTask>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,6 +89,30 @@ AppSvg::AppSvg(const QString& asset, int width, int height, std::optional<QColor
 }
 
 bool AppSvg::isValid() const { return renderer_->isValid(); }
+
+bool AppSvg::drawsWhiteOnly() const {
+    if (!renderer_->isValid()) return false;
+    QImage image(size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        renderer_->render(&p, QRectF(image.rect()));
+    }
+    bool drawn = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 0) continue;
+            if (qRed(pixel) < 250 || qGreen(pixel) < 250 || qBlue(pixel) < 250) return false;
+            drawn = true;
+        }
+    return drawn;
+}
+
+void AppSvg::setTint(std::optional<QColor> colorFilter) {
+    tint_ = std::move(colorFilter);
+    update();
+}
 
 void AppSvg::paintEvent(QPaintEvent*) {
     if (!renderer_->isValid()) return;
@@ -303,11 +329,8 @@ QLabel* countBadge(const char* objectName, QWidget* parent) {
     badge->setObjectName(QString::fromLatin1(objectName));
     badge->setAlignment(Qt::AlignCenter);
     badge->setMinimumSize(18, 18);
-    badge->setAutoFillBackground(true);
-    QPalette palette = badge->palette();
-    palette.setColor(QPalette::Window, t.badge);
-    palette.setColor(QPalette::WindowText, t.onBadge);
-    badge->setPalette(palette);
+    // Its colours are the stylesheet's (the application's text colour would win over a palette).
+    badge->setProperty("role", QStringLiteral("countBadge"));
     badge->setFont(theme::fontFor(t, t.bodySmall));
     return badge;
 }

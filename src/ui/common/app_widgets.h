@@ -51,6 +51,9 @@ public:
            QWidget* parent = nullptr);
     QString asset() const { return asset_; }
     bool isValid() const;
+    // Whether every drawn pixel of the picture is white (a line picture made for a coloured ground).
+    bool drawsWhiteOnly() const;
+    void setTint(std::optional<QColor> colorFilter);
 
 protected:
     void paintEvent(QPaintEvent*) override;

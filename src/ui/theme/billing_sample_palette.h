@@ -8,10 +8,10 @@
 namespace his::theme::billingSample {
 
 inline constexpr ThemedArgb summaryBox{0xFFE5F6FB, 0xFF1F2A44};  // light blue
-inline constexpr ThemedArgb summaryAmount{0xFF00897B, 0xFF7DD3C8};  // teal
+inline constexpr ThemedArgb summaryAmount{0xFF006A60, 0xFF7DD3C8};  // teal
 // The membership chip: outlined, its dot and text in red for "Дараа", cyan otherwise.
-inline constexpr ThemedArgb membershipLater{0xFFF45252, 0xFFFFB4AB};
-inline constexpr ThemedArgb membershipPlain{0xFF21C7F0, 0xFF8BDDF5};
+inline constexpr ThemedArgb membershipLater{0xFFC62828, 0xFFFFB4AB};
+inline constexpr ThemedArgb membershipPlain{0xFF096F88, 0xFF8BDDF5};
 // The payment-state chip: greens when paid, reds otherwise.
 inline constexpr ThemedArgb paidFill{0xFFE0FCEE, 0xFF173528};
 inline constexpr ThemedArgb paidDot{0xFF38A06C, 0xFF6FCF97};

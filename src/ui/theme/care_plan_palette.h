@@ -8,10 +8,10 @@
 
 namespace his::theme::carePlan {
 
-inline constexpr ThemedArgb activeButton{0xFF64B5F6, 0xFF1E63B0};  // blue
-inline constexpr ThemedArgb finishButton{0xFF81C784, 0xFF2E7D32};  // green
-inline constexpr ThemedArgb onHoldButton{0xFFFFB74D, 0xFF8F5300};  // amber
-inline constexpr ThemedArgb errorButton{0xFFE57373, 0xFFB3261E};   // red: entered in error, revoke
+inline constexpr ThemedArgb activeButton{0xFF1565C0, 0xFF1E63B0};  // blue
+inline constexpr ThemedArgb finishButton{0xFF2E7D32, 0xFF2E7D32};  // green
+inline constexpr ThemedArgb onHoldButton{0xFFA14F00, 0xFF8F5300};  // amber
+inline constexpr ThemedArgb errorButton{0xFFC62828, 0xFFB3261E};   // red: entered in error, revoke
 inline constexpr ThemedArgb onStatusButton{0xFFFFFFFF, 0xFFFFFFFF};
 inline constexpr ThemedArgb statusFallback{0xFF2B4399, 0xFFB8C4FF};
 inline constexpr ThemedArgb cardBorder{0xFFE0E0E0, 0xFF44474E};

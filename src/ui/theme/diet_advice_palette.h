@@ -7,7 +7,7 @@
 
 namespace his::theme::dietAdvice {
 
-inline constexpr ThemedArgb discontinue{0xFFE53935, 0xFFFFB4AB};
+inline constexpr ThemedArgb discontinue{0xFFC62828, 0xFFFFB4AB};
 inline constexpr ThemedArgb open{0xFF1565C0, 0xFF9ECAFF};
 
 } // namespace his::theme::dietAdvice

@@ -11,10 +11,10 @@
 namespace his::theme::diet {
 
 inline constexpr std::array<ThemedArgb, 4> mealCard{{
-    {0xFF2DC0E5, 0xFF0E6F8A},
-    {0xFF00A396, 0xFF00756B},
-    {0xFFFAA219, 0xFF8F5600},
-    {0xFFF45252, 0xFFB02E2E},
+    {0xFF0E7490, 0xFF0E6F8A},
+    {0xFF00796B, 0xFF00756B},
+    {0xFFB45309, 0xFF8F5600},
+    {0xFFC62828, 0xFFB02E2E},
 }};
 inline constexpr ThemedArgb onMealCard{0xFFFFFFFF, 0xFFFFFFFF};
 inline constexpr ThemedArgb emptyCell{0xFFF7F9FC, 0xFF23262B};

@@ -11,7 +11,7 @@ inline constexpr ThemedArgb chosenFill{0xFF1E63D6, 0xFF2F52C2};
 inline constexpr ThemedArgb onChosen{0xFFFFFFFF, 0xFFFFFFFF};
 inline constexpr ThemedArgb freeFill{0xFFDFF5E3, 0xFF173532};
 inline constexpr ThemedArgb onFree{0xFF1B5E20, 0xFF7DD3C8};
-inline constexpr ThemedArgb otherFill{0xFF9E9E9E, 0xFF5A5D66};
+inline constexpr ThemedArgb otherFill{0xFF666666, 0xFF5A5D66};
 inline constexpr ThemedArgb onOther{0xFFFFFFFF, 0xFFFFFFFF};
 
 } // namespace his::theme::fhirSlot

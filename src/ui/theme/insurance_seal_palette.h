@@ -7,8 +7,8 @@
 
 namespace his::theme::insuranceSeal {
 
-inline constexpr ThemedArgb unsealed{0xFFF45252, 0xFFF45252};
-inline constexpr ThemedArgb sealed{0xFF2E9E5B, 0xFF2E9E5B};
+inline constexpr ThemedArgb unsealed{0xFFC62828, 0xFFC62828};
+inline constexpr ThemedArgb sealed{0xFF1E7B45, 0xFF1E7B45};
 // The card's label, on either fill.
 inline constexpr ThemedArgb label{0xFFFFFFFF, 0xFFFFFFFF};
 

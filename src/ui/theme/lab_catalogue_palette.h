@@ -8,6 +8,6 @@
 namespace his::theme::labCatalogue {
 
 inline constexpr ThemedArgb change{0xFF163194, 0xFFB8C4FF};
-inline constexpr ThemedArgb remove{0xFFF45252, 0xFFFFB4AB};
+inline constexpr ThemedArgb remove{0xFFC62828, 0xFFFFB4AB};
 
 } // namespace his::theme::labCatalogue

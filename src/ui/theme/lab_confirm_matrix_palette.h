@@ -8,9 +8,9 @@
 namespace his::theme::labConfirmMatrix {
 
 inline constexpr ThemedArgb border{0xFFE0E0E0, 0xFF44474E};
-inline constexpr ThemedArgb confirmedFill{0xFFA5D6A7, 0xFF1E4620};
+inline constexpr ThemedArgb confirmedFill{0xFFC8E6C9, 0xFF1E4620};
 inline constexpr ThemedArgb confirmedBorder{0xFF4CAF50, 0xFF81C784};
-inline constexpr ThemedArgb high{0xFFF44336, 0xFFFF8A80};
+inline constexpr ThemedArgb high{0xFFA01818, 0xFFFF8A80};
 inline constexpr ThemedArgb low{0xFF2196F3, 0xFF90CAF9};
 inline constexpr ThemedArgb result{0xFF000000, 0xFFE2E2E6};
 inline constexpr ThemedArgb retestMark{0xFFFFFFFF, 0xFFFFFFFF};

@@ -18,9 +18,9 @@ inline constexpr ThemedArgb slotBorder{0xFFE0E0E0, 0xFF44474E};
 inline constexpr ThemedArgb calendarCell{0xFFFFFFFF, 0xFF1A1C1E};
 inline constexpr ThemedArgb calendarBorder{0xFFDEE3F8, 0xFF44474E};
 
-inline constexpr ThemedArgb givenAction{0xFF2196F3, 0xFF1565C0};
+inline constexpr ThemedArgb givenAction{0xFF1565C0, 0xFF1565C0};
 inline constexpr ThemedArgb skippedAction{0xFF37474F, 0xFF37474F};
-inline constexpr ThemedArgb refusedAction{0xFFF44336, 0xFFC62828};
+inline constexpr ThemedArgb refusedAction{0xFFC62828, 0xFFC62828};
 inline constexpr ThemedArgb onAction{0xFFFFFFFF, 0xFFFFFFFF};  // the text and icon on an action's colour
 // The print icon of the day dialog, on the dialog.
 inline constexpr ThemedArgb printIcon{0xFF2196F3, 0xFF90CAF9};

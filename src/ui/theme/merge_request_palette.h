@@ -28,7 +28,7 @@ inline Chip chipFor(MergeRequestStatus status) {
 inline constexpr ThemedArgb primaryMark{0xFF00A396, 0xFF4DD0C4};
 inline constexpr ThemedArgb primaryName{0xFF2B4399, 0xFFB8C4FF};
 inline constexpr ThemedArgb secondaryMark{0xFFF45252, 0xFFFF8A80};
-inline constexpr ThemedArgb secondaryName{0xFF818594, 0xFFA8ABB8};
+inline constexpr ThemedArgb secondaryName{0xFF636775, 0xFFA8ABB8};
 inline constexpr ThemedArgb mergedIcon{0xFF99C455, 0xFF99C455};
 inline constexpr ThemedArgb rejectedIcon{0xFFDA3831, 0xFFFF8A80};
 inline constexpr ThemedArgb deleteBorder{0xFFF45252, 0xFFFF8A80};

@@ -9,8 +9,8 @@
 
 namespace his::theme::nursing {
 
-inline constexpr ThemedArgb deadlineOnTime{0xFF00A396, 0xFF4DD0C4};    // green
-inline constexpr ThemedArgb deadlinePressing{0xFFF45252, 0xFFFF8A80};  // red
+inline constexpr ThemedArgb deadlineOnTime{0xFF00756C, 0xFF4DD0C4};    // green
+inline constexpr ThemedArgb deadlinePressing{0xFFC62828, 0xFFFF8A80};  // red
 inline constexpr ThemedArgb dragBorder{0xFF2B4399, 0xFFB8C4FF};
 inline constexpr ThemedArgb wardChip{0xFFE3F2FD, 0xFF1F2A44};  // light blue
 inline constexpr ThemedArgb onWardChip{0xFF0D47A1, 0xFFAFC6FF};

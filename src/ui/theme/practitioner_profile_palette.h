@@ -13,6 +13,6 @@ inline constexpr ThemedArgb chipText{0xFF0A2999, 0xFFB8C4FF};
 inline constexpr ThemedArgb upload{0xFF2B4399, 0xFFB8C4FF};       // the signature's upload button
 inline constexpr ThemedArgb placeholder{0x800A2999, 0x80B8C4FF};  // no signature: the icon at half opacity
 inline constexpr ThemedArgb save{0xFF2B4399, 0xFFB8C4FF};         // the settings card's save icon
-inline constexpr ThemedArgb remove{0xFFE53935, 0xFFFF8A80};       // delete buttons
+inline constexpr ThemedArgb remove{0xFFC62828, 0xFFFF8A80};       // delete buttons
 
 } // namespace his::theme::practitionerProfile

@@ -7,7 +7,7 @@
 
 namespace his::theme::tew_score {
 
-inline constexpr ThemedArgb nameFill{0xFF6699FF, 0xFF2F52C2};
+inline constexpr ThemedArgb nameFill{0xFF2A56C6, 0xFF2F52C2};
 inline constexpr ThemedArgb onName{0xFFFFFFFF, 0xFFFFFFFF};
 inline constexpr ThemedArgb cellFill{0xFFFFFFFF, 0xFF2E3137};
 inline constexpr ThemedArgb cellText{0xFF163194, 0xFFB8C4FF};

@@ -44,16 +44,21 @@ constexpr QRgb quietLine = 0xFFEAECF5;
 constexpr QRgb scrollBlue = 0xFFC5CCE6;
 constexpr QRgb errorRed = 0xFFD30D0D;
 constexpr QRgb coral = 0xFFF45252;
+// Destructive actions, count badges and the offline banner: a red that white reads on and that
+// reads on white, 5.6:1.
+constexpr QRgb deepRed = 0xFFC62828;
 constexpr QRgb ruleCyan = 0xFF009AC1;
-constexpr QRgb orange = 0xFFED7002;
+constexpr QRgb orange = 0xFFB45309;
 constexpr QRgb teal = 0xFF006A60;
-constexpr QRgb infoBlue = 0xFF477EEB;
-constexpr QRgb materialRed = 0xFFF44336;
-constexpr QRgb materialGrey = 0xFF9E9E9E;
-constexpr QRgb materialGreen = 0xFF4CAF50;
+constexpr QRgb infoBlue = 0xFF2F5FD0;
+// Times and minor texts in grey, 5.3:1 on white.
+constexpr QRgb grey = 0xFF6B6B6B;
+// Under white text (the online banner), 5.1:1.
+constexpr QRgb green = 0xFF2E7D32;
 constexpr QRgb black = 0xFF000000;
-constexpr QRgb hint = 0x6C071E73;
-constexpr QRgb fieldHint = 0x510C216E;
+// Hints and placeholders: the deep blue at 70 %, 5.9:1 on white and 5.7:1 on the page, so that
+// the anti-aliased edges of small text still read 4.5:1.
+constexpr QRgb hint = 0xB3071E73;
 constexpr QRgb muted = 0xA6071F73;
 constexpr QRgb tabMuted = 0xA3071F73;
 constexpr QRgb subtle = 0xA3071E73;
@@ -140,15 +145,12 @@ ThemeApplied& themeApplied() {
 
 // The roles both themes share the values of.
 void themeSharedRoles(Tokens& t) {
-    t.danger = themeArgb(argb::coral);
     t.ruleMet = themeArgb(argb::ruleCyan);
     t.ruleUnmet = themeArgb(argb::tabLine);
-    t.badge = themeArgb(argb::materialRed);
     t.ink = themeArgb(argb::black);
     t.swatchMark = themeArgb(argb::white);
     t.paper = themeArgb(argb::white);
-    t.online = themeArgb(argb::materialGreen);
-    t.offline = themeArgb(argb::materialRed);
+    t.online = themeArgb(argb::green);
     t.onBadge = themeArgb(argb::white);
     t.scrim = themeArgb(argb::scrim);
     t.veil = themeArgb(argb::veil);
@@ -172,7 +174,8 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.secondary = themeArgb(argb::cyan);
     t.surface = themeArgb(argb::white);
     t.error = themeArgb(argb::rose);
-    t.onSecondary = themeArgb(argb::white);
+    // The deep blue on the cyan accent (chosen days and segments), 5.9:1; white reads 2:1 there.
+    t.onSecondary = themeArgb(argb::seed);
     t.onSurface = themeArgb(argb::white);
     t.onPrimary = themeArgb(argb::white);
     t.text = adjust.primaryText.value_or(themeArgb(argb::seed));
@@ -187,6 +190,9 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.inputFocus = themeArgb(argb::focusCyan);
     t.inputError = themeArgb(argb::errorRed);
     t.inputHint = themeArgb(argb::hint);
+    t.danger = themeArgb(argb::deepRed);
+    t.badge = themeArgb(argb::deepRed);
+    t.offline = themeArgb(argb::deepRed);
     t.focusFrame = themeArgb(argb::focusCyan);
     t.checkFill = themeArgb(argb::white);
     t.checkMark = themeArgb(argb::brand);
@@ -204,8 +210,8 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.deepText = themeArgb(argb::deepBlue);
     t.mutedText = themeArgb(argb::muted);
     t.subtleText = themeArgb(argb::subtle);
-    t.fieldHint = themeArgb(argb::fieldHint);
-    t.grey = themeArgb(argb::materialGrey);
+    t.fieldHint = t.inputHint;
+    t.grey = themeArgb(argb::grey);
     t.border = t.divider;
     t.tabBarBorder = themeArgb(argb::tabLine);
     t.cardBorder = themeArgb(argb::cardLine);
@@ -233,7 +239,7 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.hoverCard = themeArgb(argb::hoverGrey);
     t.onHoverCard = themeArgb(argb::white);
     t.figureTitle = themeArgb(argb::figureTitle);
-    t.samplePage = t.grey;
+    t.samplePage = themeArgb(argb::shimmerBase);
     for (TextStyle* s : {&t.headlineLarge, &t.titleLarge, &t.titleMedium, &t.titleSmall,
                          &t.bodyMedium, &t.bodySmall, &t.labelSmall})
         s->size += adjust.fontSizeOffset;
@@ -264,6 +270,7 @@ const Tokens& darkTokens() {
         t.inputFocus = themeArgb(argb::darkPrimary);
         t.inputError = themeArgb(argb::darkError);
         t.inputHint = themeArgb(argb::darkHint);
+        t.danger = themeArgb(argb::coral);
         t.checkFill = themeArgb(argb::darkPage);
         t.checkMark = themeArgb(argb::darkPrimary);
         t.divider = themeArgb(argb::darkOutline);
@@ -352,7 +359,10 @@ void setDataInk(QWidget* widget, const std::optional<QColor>& ink) {
 }
 
 void setDataColours(QWidget* widget, const QColor& fill, const QColor& ink) {
-    widget->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(themeCss(fill), themeCss(ink)));
+    // A fill the ink does not read on is drawn in a shade of it that it reads on.
+    const QColor ground = over(fill, current().surface);
+    const QColor shown = contrastRatio(ink, ground) >= kDataInkContrast ? fill : readableFill(current(), ground, ink);
+    widget->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(themeCss(shown), themeCss(ink)));
 }
 
 void setFieldBorder(QWidget* frame, const std::optional<QColor>& idle) {
@@ -390,19 +400,23 @@ QColor over(const QColor& top, const QColor& ground) {
 }
 
 QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground) {
-    if (!tokens.dark || contrastRatio(ink, ground) >= kDataInkContrast) return ink;
-    // Lighter in steps, keeping the hue, until the text reads.
-    QColor lighter = over(ink, ground).toHsl();
-    const float hue = lighter.hslHueF(), saturation = lighter.hslSaturationF();
-    for (float lightness = lighter.lightnessF(); lightness < 1.0f; lightness = std::min(1.0f, lightness + 0.02f)) {
-        lighter = QColor::fromHslF(hue, saturation, lightness);
-        if (contrastRatio(lighter, ground) >= kDataInkContrast) return lighter.toRgb();
+    if (contrastRatio(ink, ground) >= kDataInkContrast) return ink;
+    // In steps, keeping the hue, until the text reads: lighter in the dark theme, and in the light
+    // one away from the ground (darker on a ground white reads less on than black, else lighter).
+    QColor shade = over(ink, ground).toHsl();
+    const float hue = shade.hslHueF(), saturation = shade.hslSaturationF();
+    const bool lighten = tokens.dark || contrastRatio(QColor(Qt::white), ground) > contrastRatio(QColor(Qt::black), ground);
+    const float step = lighten ? 0.02f : -0.02f;
+    const float start = shade.lightnessF();
+    for (int i = 0; i <= 50; ++i) {
+        shade = QColor::fromHslF(hue, saturation, std::clamp(start + float(i) * step, 0.0f, 1.0f));
+        if (contrastRatio(shade, ground) >= kDataInkContrast) return shade.toRgb();
     }
-    return QColor::fromHslF(hue, saturation, 1.0f).toRgb();
+    return QColor::fromHslF(hue, saturation, lighten ? 1.0f : 0.0f).toRgb();
 }
 
-QColor readableFill(const Tokens& tokens, const QColor& fill, const QColor& ink) {
-    if (!tokens.dark || contrastRatio(ink, fill) >= kDataInkContrast) return fill;
+QColor readableFill(const Tokens&, const QColor& fill, const QColor& ink) {
+    if (contrastRatio(ink, fill) >= kDataInkContrast) return fill;
     // Away from the ink in steps, keeping the hue: darker under a light text, lighter under a
     // dark one, until the text reads.
     const float step = ink.toHsl().lightnessF() > fill.toHsl().lightnessF() ? -0.02f : 0.02f;
@@ -564,7 +578,8 @@ QString themeFrameRules(const Tokens& t) {
     css += QStringLiteral("QLabel#offlineBanner { background: %1; color: %3; }\n"
                           "QLabel#offlineBanner[offline=\"true\"] { background: %2; }\n")
                .arg(themeCss(t.online), themeCss(t.offline), themeCss(t.onBadge));
-    css += QStringLiteral("QLabel#failedRequestBadge { background: %1; color: %2; border-radius: 8px; padding: 0px; }\n"
+    css += QStringLiteral("QLabel[role=\"countBadge\"] { background: %1; color: %2; }\n"
+                          "QLabel#failedRequestBadge { background: %1; color: %2; border-radius: 8px; padding: 0px; }\n"
                           "QWidget#messengerTileBadge { background: %3; border-radius: 5px; }\n")
                .arg(themeCss(t.badge), themeCss(t.onBadge), themeCss(t.primaryTone));
     css += QStringLiteral("QLabel#notificationTileTitle, QLabel#messengerTileName { color: %1; background: transparent; }\n"
@@ -696,7 +711,7 @@ QString buildStyleSheet(const Tokens& t) {
     css += QStringLiteral("QToolButton#tablePageButton { border: none; border-radius: 5px; padding: 4px 6px; color: %1; }\n"
                           "QToolButton#tablePageButton[current=\"true\"] { background: %2; color: %3; }\n"
                           "QLabel#tablePageEllipsis { color: %1; }\n")
-               .arg(themeCss(withAlpha(t.deepText, 163)), themeCss(t.deepText), themeCss(t.onPrimary));
+               .arg(themeCss(withAlpha(t.deepText, kFadedAlpha)), themeCss(t.deepText), themeCss(t.onPrimary));
     // The tab strip of kept-alive pages (TabsWidget).
     css += QStringLiteral("QWidget#tabsWidgetStrip { background: %1; }\n"
                           "QTabBar#tabsWidgetBar { background: transparent; }\n"

@@ -141,10 +141,10 @@ struct Tokens {
     QColor profileRing{QRgb(0xFF21C7F1)};
     QColor profileBlock{QRgb(0xFF2B4399)};
     QColor onProfileBlock{QRgb(0xFFF6F8FE)};
-    QColor categoryBadge{QRgb(0xFF6699FF)};
+    QColor categoryBadge{QRgb(0xFF2F5FD0)};
     QColor categoryBadgeBorder{QRgb(0xFFDEE4F8)};
-    QColor consentGiven{QRgb(0xFF00A396)};
-    QColor consentMissing{QRgb(0xFFF45252)};  // also the red status button
+    QColor consentGiven{QRgb(0xFF00695C)};
+    QColor consentMissing{QRgb(0xFFD32F2F)};  // also the red status button
     QColor onConsentMissing{QRgb(0xFFFFFFFF)};
     QColor statusLight{QRgb(0xFFE5F6FB)};
     QColor onStatusLight{QRgb(0xFF2B4399)};
@@ -153,7 +153,7 @@ struct Tokens {
     // index entry of a filled template with its text.
     QColor templateColumn{QRgb(0xFFF6F8FE)};
     QColor templateHeading{QRgb(0xFF2B4399)};
-    QColor templateFilled{QRgb(0xFF00A396)};
+    QColor templateFilled{QRgb(0xFF00796B)};
     QColor onTemplateFilled{QRgb(0xFFFFFFFF)};
     // Texts of the record's small pieces in the brand colour: label blocks, pop-up titles and
     // their radio labels.
@@ -210,20 +210,22 @@ QMargins cardPadding();
 // the background first.
 double contrastRatio(const QColor& text, const QColor& background);
 
-// What a text in a colour given as data (a status colour) must reach on its ground in the dark
+// What a text in a colour given as data (a status colour) must reach on its ground in either
 // theme: 4.5:1 with room for the anti-aliased edges of small text.
 inline constexpr double kDataInkContrast = 6.0;
 // `top` (with its alpha) laid over the opaque `ground`.
 QColor over(const QColor& top, const QColor& ground);
-// The colour to draw a data colour's text in on `ground`: the dark theme lightens it until it
-// reads kDataInkContrast there; the light theme draws it as given.
+// The colour to draw a data colour's text in on `ground`, kept where it reads kDataInkContrast
+// there: else the dark theme lightens it, keeping its hue, and the light theme moves it away from
+// the ground (darker on a light chip, lighter on a dark one) until it reads.
 QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground);
-// The fill to draw a data colour's box in under `ink`: the dark theme moves its lightness away
-// from the ink's until the ink reads kDataInkContrast on it; the light theme draws it as given.
+// The fill to draw a data colour's box in under `ink`: where the ink does not read
+// kDataInkContrast on it, its lightness moves away from the ink's, keeping its hue, until it does.
 QColor readableFill(const Tokens& tokens, const QColor& fill, const QColor& ink);
 
-// The alpha of a faded text (64 %): labels beside their value.
-inline constexpr int kFadedAlpha = 163;
+// The alpha of a faded text (85 %): labels beside their value, 4.5:1 and more on white and on the
+// page in the brand text colours.
+inline constexpr int kFadedAlpha = 217;
 
 // `color` at the given alpha (0..255).
 QColor withAlpha(QColor color, int alpha);
@@ -235,6 +237,7 @@ QString css(const QColor& color);
 // stylesheet's, by object name or property.
 // None: the widget's own sheet cleared, its colour the stylesheet's again.
 void setDataInk(QWidget* widget, const std::optional<QColor>& ink);
+// A fill under which the ink does not read kDataInkContrast is drawn in a readable shade of it.
 void setDataColours(QWidget* widget, const QColor& fill, const QColor& ink);
 // A field frame (by its object name) whose idle border is the caller's colour: its own sheet,
 // the error and focus borders of the tokens over it. None: the stylesheet's border, own sheet

@@ -1,5 +1,11 @@
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include <QTimer>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -72,6 +78,34 @@ TEST_F(ButtonsTest, SolidButtonColours) {
     EXPECT_EQ(b.backgroundColor().rgba(), 0xFFE8ECF7u);
     EXPECT_EQ(b.labelColor().rgb(), QColor::fromRgba(0xFF0A2999).rgb());
     EXPECT_NEAR(b.labelColor().alphaF(), 0.48, 0.01);
+}
+
+// A solid button's label reads on its fill in both themes, the fill darkened or lightened where
+// the colour as given would not carry it: the destructive role's, a caller's coral and pale blue.
+TEST_F(ButtonsTest, ASolidButtonsLabelReadsOnItsFillInBothThemes) {
+    const std::pair<const char*, std::function<void(AppSolidButton&)>> fills[] = {
+        {"danger", [](AppSolidButton& b) { b.setColorRole(&theme::Tokens::danger); }},
+        {"coral", [](AppSolidButton& b) { b.setColor(QColor::fromRgba(0xFFF45252)); }},
+        {"pale blue", [](AppSolidButton& b) { b.setColor(QColor::fromRgba(0xFF64B5F6)); }},
+    };
+    for (const EThemeMode mode : {EThemeMode::light, EThemeMode::dark}) {
+        theme::apply(*qApp, mode);
+        for (const auto& [name, paint] : fills) {
+            AppSolidButton button(QStringLiteral("End visit"));
+            paint(button);
+            button.resize(160, 40);
+            QImage picture(button.size(), QImage::Format_ARGB32);
+            picture.fill(theme::current().surface);
+            button.render(&picture);
+            const QColor fill = picture.pixelColor(6, picture.height() / 2);
+            double best = 1;
+            for (int y = 8; y < picture.height() - 8; ++y)
+                for (int x = 8; x < picture.width() - 8; ++x)
+                    best = std::max(best, theme::contrastRatio(picture.pixelColor(x, y), fill));
+            EXPECT_GE(best, theme::kDataInkContrast) << name << (mode == EThemeMode::dark ? " dark" : " light");
+        }
+    }
+    theme::apply(*qApp, EThemeMode::light);
 }
 
 TEST_F(ButtonsTest, DisabledSolidButtonNeverRunsAndNoActionDoesNotPause) {
@@ -190,7 +224,7 @@ TEST_F(ButtonsTest, ColorfulTextHighlightsTheFirstMatchIgnoringCase) {
     ASSERT_EQ(t.segments().size(), 3u);
     EXPECT_EQ(t.segments()[0].text, "Ibu");
     EXPECT_EQ(t.segments()[1].text, "prof");
-    EXPECT_EQ(t.segments()[1].color.rgba(), 0xFFF45252u);
+    EXPECT_EQ(t.segments()[1].color.rgba(), 0xFFC62828u);
     EXPECT_EQ(t.segments()[2].text, "en 200");
     AppColorfulText plain("Ibuprofen", "");
     ASSERT_EQ(plain.segments().size(), 1u);

@@ -158,7 +158,7 @@ TEST_F(EmergencyTriageHistoryTabTest, TheTabShowsTheCaseItsLatestValuesAndTheFir
     // The header is filled blue.
     QHeaderView* header = tab->table()->view()->horizontalHeader();
     const QImage headerDrawn = header->grab().toImage();
-    EXPECT_EQ(headerDrawn.pixelColor(header->sectionPosition(1) + 2, 2).rgb(), QColor::fromRgba(0xFF6699FFu).rgb());
+    EXPECT_EQ(headerDrawn.pixelColor(header->sectionPosition(1) + 2, 2).rgb(), QColor::fromRgba(0xFF2A56C6u).rgb());
     his::TablePagination* pages = tab->table()->pagination();
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->pageCount(), 2);

@@ -1,14 +1,15 @@
 // The walk's checks of one screen find each fault a screen can bring back: a window grown past its
 // size, a page in place of the frame, a raw translation key and a button cut by the window; and
 // those switched on one by one: a cut cell or header, a raw key or an enum code in a cell, a
-// Cyrillic word in an English cell, an English word in Mongolian, a text too faint in the light
-// theme, a disabled button that looks live, a page with no text, a table squeezed below its rows
-// with room to spare, and a tab titled with a raw location.
+// Cyrillic word in an English cell, an English word in Mongolian, a text and a cell too faint in
+// the light theme, a disabled button that looks live, a page with no text, a table squeezed below
+// its rows with room to spare, and a tab titled with a raw location.
 #include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -148,6 +149,13 @@ TEST(ScreenCheckTest, ASoundScreenPassesAndEachFaultBroughtBackIsNamed) {
              frame.page()->layout()->addWidget(label);
          },
          QStringLiteral("the text of faint(QLabel) stands out only")},
+        {"a cell too faint in the light theme",
+         [](Frame& frame, ScreenCheck&) {
+             frame.addCell("bags", QStringLiteral("Faint cell"));
+             auto* table = frame.page()->findChild<QTableWidget*>(QStringLiteral("bags"));
+             table->item(0, 0)->setForeground(QColor(0xc8, 0xc8, 0xc8));
+         },
+         QStringLiteral("the cell \"Faint cell\" of bags(QTableWidget) stands out only")},
         {"a disabled button that looks live",
          [](Frame& frame, ScreenCheck&) {
              auto* button = new QPushButton(QStringLiteral("Send"));

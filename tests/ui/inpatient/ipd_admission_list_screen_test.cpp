@@ -106,7 +106,8 @@ TEST_F(IPDAdmissionListScreenTest, TheRecordNumberIsColouredByTheWorstAlertAndLi
         QStringList lines;
     };
     const Case cases[] = {
-        {0, his::PatientAlertLevel::RedFlag, QStringLiteral("rgba(244, 67, 54, 255)"),
+        // The red flag's red, lightened a step so that the dark text reads 6:1 on it.
+        {0, his::PatientAlertLevel::RedFlag, QStringLiteral("rgba(245, 85, 73, 255)"),
          {his::translate("Red_flags") + ":", "- Fall risk", his::translate("Allergies") + ":", "- Penicillin"}},
         {1, his::PatientAlertLevel::Allergy, QStringLiteral("rgba(255, 152, 0, 255)"), {his::translate("Red_flags") + ":", his::translate("Allergies") + ":", "- Dust"}},
         {2, his::PatientAlertLevel::None, QStringLiteral("rgba(0, 0, 0, 0)"), {}},

@@ -1,11 +1,14 @@
 // The landing dashboard on the stub: the figures of its cards and their tooltips, the bars per
 // speciality with same-named specialities apart, the partial-data note, the period chooser's new
 // period, the inpatient bed cards with the server's figures and the gauge without a rate; the
-// hover card on its own.
+// hover card on its own; a number card's white picture in the brand colour.
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QColor>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
@@ -246,6 +249,37 @@ TEST_F(MainDashboardScreenTest, AnInfoCardWrapsALongTitleAndCutsAWideValueInside
     EXPECT_LE(within(shown).right(), card.width());
     EXPECT_LT(shown->width(), QFontMetrics(shown->font()).horizontalAdvance(value)) << "drawn cut";
     EXPECT_EQ(shown->text(), value);
+}
+
+// A number card draws a picture made in white only (for a coloured ground) in the brand colour, so
+// that it shows on the card; a coloured picture is drawn as made.
+TEST_F(MainDashboardScreenTest, AnInfoCardDrawsAWhitePictureInTheBrandColour) {
+    const theme::Tokens& t = theme::current();
+    const std::pair<const char*, QColor> pictures[] = {
+        {"assets/svg/appointments/calendar-appointment.svg", t.primaryTone},
+        {"assets/svg/appointments/patients.svg", QColor(0x2D, 0xC0, 0xE5)},
+    };
+    for (const auto& [asset, drawn] : pictures) {
+        InfoCard card(QStringLiteral("Title"), QString::fromLatin1(asset), QStringLiteral("4"), {}, window_.get());
+        card.resize(240, 120);
+        card.show();
+        test::settle();
+        auto* svg = card.findChild<AppSvg*>();
+        ASSERT_NE(svg, nullptr) << asset;
+        EXPECT_EQ(svg->drawsWhiteOnly(), drawn == t.primaryTone) << asset;
+        // The colour that stands out most from the card is the picture's.
+        const QImage picture = card.grab(QRect(svg->pos(), svg->size())).toImage();
+        QColor strongest = t.surface;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel(picture.pixel(x, y));
+                if (theme::contrastRatio(pixel, t.surface) > theme::contrastRatio(strongest, t.surface)) strongest = pixel;
+            }
+        EXPECT_LE(std::abs(strongest.red() - drawn.red()) + std::abs(strongest.green() - drawn.green()) +
+                      std::abs(strongest.blue() - drawn.blue()),
+                  12)
+            << asset << " " << strongest.name().toStdString();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <tuple>
 
+#include "core/store/color_tables.h"
 #include "ui/theme/reception_board_palette.h"
 #include "ui/theme/theme.h"
 
@@ -65,7 +66,7 @@ TEST(Theme, EverySemanticRoleHasItsValueInBothThemes) {
         {"accent", &Tokens::accent, 0xFF21C7F1},         {"surface", &Tokens::surface, 0xFFFFFFFF},
         {"onSurfaceText", &Tokens::onSurfaceText, 0xFF0A2999},
         {"error", &Tokens::error, 0xFFCF6674},           {"inputError", &Tokens::inputError, 0xFFD30D0D},
-        {"danger", &Tokens::danger, 0xFFF45252},         {"warning", &Tokens::warning, 0xFFED7002},
+        {"danger", &Tokens::danger, 0xFFC62828},         {"warning", &Tokens::warning, 0xFFB45309},
         {"success", &Tokens::success, 0xFF006A60},       {"border", &Tokens::border, 0xFFDEE4F8},
         {"tabBarBorder", &Tokens::tabBarBorder, 0xFFDEE3F8},
         {"cardBorder", &Tokens::cardBorder, 0xFFF0F3FC}, {"mutedText", &Tokens::mutedText, 0xA6071F73},
@@ -73,15 +74,15 @@ TEST(Theme, EverySemanticRoleHasItsValueInBothThemes) {
         {"sidebarText", &Tokens::sidebarText, 0xFFE5F6FB},
         {"sidebarBorder", &Tokens::sidebarBorder, 0xFFDEE4F8},
         {"disabledFill", &Tokens::disabledFill, 0xFFE8ECF7},
-        {"shadow", &Tokens::shadow, 0x370C33C0},         {"badge", &Tokens::badge, 0xFFF44336},
-        {"online", &Tokens::online, 0xFF4CAF50},         {"offline", &Tokens::offline, 0xFFF44336},
+        {"shadow", &Tokens::shadow, 0x370C33C0},         {"badge", &Tokens::badge, 0xFFC62828},
+        {"online", &Tokens::online, 0xFF2E7D32},         {"offline", &Tokens::offline, 0xFFC62828},
     };
     const Tokens light = lightTokens();
     for (const RoleCase& c : cases) {
         EXPECT_EQ((light.*c.role).rgba(), c.light) << c.name;
         EXPECT_TRUE((darkTokens().*c.role).isValid()) << c.name;
     }
-    EXPECT_EQ(light.info.accent.rgba(), 0xFF477EEBu);
+    EXPECT_EQ(light.info.accent.rgba(), 0xFF2F5FD0u);
     EXPECT_EQ(light.negative.tint.rgba(), 0xFFFEF5F5u);
     // The dark theme's own values where the theme fixes them.
     EXPECT_EQ(darkTokens().primaryTone.rgba(), 0xFFB8C4FFu);  // a blue, not white
@@ -125,15 +126,14 @@ TEST(ThemeContrast, TheRatioFollowsTheDefinitionAndBlendsTheTextsAlpha) {
     EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(Qt::white)), 4.48, 0.01);
 }
 
-// Every pair of text and the box it is drawn on, for fields, headers, dialogs and the profile
-// header, reads at 4.5:1 or better. The hints and the badges of the light theme keep the values
-// the product gives them and are checked in the dark theme only.
+// Every pair of text and the box it is drawn on, for fields, headers, dialogs, the profile
+// header, badges, banners and toasts, reads at 4.5:1 or better in both themes, the hints included.
 TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
     using Role = QColor Tokens::*;
     struct Pair {
         const char* name;
         Role text, background;
-        bool darkOnly = false;
+        int alpha = 255;  // the text's, where it is drawn faded
     };
     const Pair pairs[] = {
         {"text on the page", &Tokens::text, &Tokens::pageBackground},
@@ -146,6 +146,7 @@ TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
         {"selected tab", &Tokens::tabSelected, &Tokens::surface},
         {"dialog title", &Tokens::dialogTitle, &Tokens::dialog},
         {"button label", &Tokens::onPrimary, &Tokens::primaryTone},
+        {"on the accent", &Tokens::onSecondary, &Tokens::secondary},
         {"sidebar text", &Tokens::sidebarText, &Tokens::sidebar},
         {"hover card", &Tokens::onHoverCard, &Tokens::hoverCard},
         {"profile title on the page", &Tokens::profileTitle, &Tokens::pageBackground},
@@ -154,23 +155,37 @@ TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
         {"status button", &Tokens::onStatusLight, &Tokens::statusLight},
         {"templates index", &Tokens::templateHeading, &Tokens::templateColumn},
         {"brand label block", &Tokens::brandText, &Tokens::surface},
-        {"search hint", &Tokens::inputHint, &Tokens::inputFill, true},
-        {"field hint", &Tokens::fieldHint, &Tokens::inputFill, true},
-        {"category badge", &Tokens::onCategoryBadge, &Tokens::categoryBadge, true},
-        {"red status button", &Tokens::onConsentMissing, &Tokens::consentMissing, true},
-        {"filled template", &Tokens::onTemplateFilled, &Tokens::templateFilled, true},
+        {"search hint on the page", &Tokens::inputHint, &Tokens::pageBackground},
+        {"faded label", &Tokens::brandText, &Tokens::surface, kFadedAlpha},
+        {"faded label on the page", &Tokens::brandText, &Tokens::pageBackground, kFadedAlpha},
+        {"faded page number", &Tokens::deepText, &Tokens::surface, kFadedAlpha},
+        {"minor caption", &Tokens::subtleText, &Tokens::surface},
+        {"search hint", &Tokens::inputHint, &Tokens::inputFill},
+        {"field hint", &Tokens::fieldHint, &Tokens::inputFill},
+        {"category badge", &Tokens::onCategoryBadge, &Tokens::categoryBadge},
+        {"red status button", &Tokens::onConsentMissing, &Tokens::consentMissing},
+        {"filled template", &Tokens::onTemplateFilled, &Tokens::templateFilled},
+        {"consent given", &Tokens::consentGiven, &Tokens::surface},
+        {"destructive text", &Tokens::danger, &Tokens::surface},
+        {"count badge", &Tokens::onBadge, &Tokens::badge},
+        {"online banner", &Tokens::onBadge, &Tokens::online},
+        {"offline banner", &Tokens::onBadge, &Tokens::offline},
+        {"time in grey", &Tokens::grey, &Tokens::surface},
+        {"text sample", &Tokens::deepText, &Tokens::samplePage},
     };
     const std::pair<const char*, const Tokens*> themes[] = {{"light", nullptr}, {"dark", &darkTokens()}};
     const Tokens light = lightTokens();
     for (const auto& [themeName, given] : themes) {
         const Tokens& t = given ? *given : light;
         for (const Pair& pair : pairs) {
-            if (pair.darkOnly && !t.dark) continue;
-            const QColor text = t.*pair.text;
+            const QColor text = pair.alpha < 255 ? withAlpha(t.*pair.text, pair.alpha) : t.*pair.text;
             const QColor background = t.*pair.background;
             ASSERT_TRUE(text.isValid() && background.isValid()) << themeName << ": " << pair.name;
             EXPECT_GE(contrastRatio(text, background), 4.5) << themeName << ": " << pair.name;
         }
+        // The toasts: each kind's text on its tint.
+        for (const StatusColor* kind : {&t.info, &t.positive, &t.caution, &t.negative})
+            EXPECT_GE(contrastRatio(kind->accent, kind->tint), 4.5) << themeName << ": toast " << kind->accent.name().toStdString();
     }
 }
 
@@ -210,9 +225,10 @@ TEST(ThemeContrast, DarkTextTokensKeepRoomForSmallText) {
     EXPECT_NE(dark.primaryTone.rgba(), dark.primary.rgba());
     EXPECT_GT(dark.primaryTone.blue() - dark.primaryTone.red(), 48);
     const Tokens light = lightTokens();
-    EXPECT_EQ(light.inputHint.rgba(), 0x6C071E73u);
-    EXPECT_EQ(light.badge.rgba(), 0xFFF44336u);
-    EXPECT_EQ(light.samplePage.rgba(), 0xFF9E9E9Eu);
+    EXPECT_EQ(light.inputHint.rgba(), 0xB3071E73u);
+    EXPECT_EQ(light.fieldHint.rgba(), light.inputHint.rgba());
+    EXPECT_EQ(light.badge.rgba(), 0xFFC62828u);
+    EXPECT_EQ(light.samplePage.rgba(), 0xFFEEEEEEu);
 }
 
 namespace {
@@ -230,18 +246,20 @@ QColor ruleColour(const QString& sheet, const QString& selector, const QString& 
 } // namespace HIS_LOCAL
 } // namespace
 
-// The appointment calendar's duration badge: white on its fill reads in the dark; the light
-// theme keeps the calendar's given blue.
-TEST(ThemeContrast, TheCalendarsDurationBadgeReadsInTheDark) {
+// The appointment calendar's duration badge reads on its fill in both themes: white on blue in
+// the dark, the brand's blue on a light blue in the light theme.
+TEST(ThemeContrast, TheCalendarsDurationBadgeReadsInBothThemes) {
     const QString selector = QStringLiteral("QLabel[calendarCell=\"badge\"]");
-    const QString dark = buildStyleSheet(darkTokens());
-    EXPECT_GE(contrastRatio(HIS_LOCAL::ruleColour(dark, selector, "color"), HIS_LOCAL::ruleColour(dark, selector, "background")),
-              kDataInkContrast);
-    EXPECT_EQ(HIS_LOCAL::ruleColour(buildStyleSheet(lightTokens()), selector, "background").rgba(), 0xFF6699FFu);
+    for (const Tokens& t : {lightTokens(), darkTokens()}) {
+        const QString sheet = buildStyleSheet(t);
+        EXPECT_GE(contrastRatio(HIS_LOCAL::ruleColour(sheet, selector, "color"), HIS_LOCAL::ruleColour(sheet, selector, "background")),
+                  kDataInkContrast) << t.dark;
+    }
+    EXPECT_EQ(HIS_LOCAL::ruleColour(buildStyleSheet(lightTokens()), selector, "background").rgba(), 0xFFE5F6FBu);
 }
 
 // The waiting-room board in the dark: its panel under the theme's texts, the on-hold fill under
-// white; the light theme keeps the board's given colours.
+// white; the light theme keeps the board's white panel, its on-hold fill a deep amber.
 TEST(ThemeContrast, TheQueueBoardsPanelAndFillsReadInTheDark) {
     namespace board = his::theme::receptionBoard;
     apply(*qApp, his::EThemeMode::dark);
@@ -253,13 +271,13 @@ TEST(ThemeContrast, TheQueueBoardsPanelAndFillsReadInTheDark) {
     EXPECT_GE(contrastRatio(QColor::fromRgba(board::onFilled), QColor::fromRgba(board::inServiceFill)), 4.5);
     apply(*qApp, his::EThemeMode::light);
     EXPECT_EQ(QRgb(board::panel), 0xFFFFFFFFu);
-    EXPECT_EQ(QRgb(board::onHoldFill), 0xFFFFC107u);
+    EXPECT_EQ(QRgb(board::onHoldFill), 0xFFA14F00u);
     EXPECT_EQ(QRgb(board::calledIcon), 0xFF163194u);
 }
 
 // A colour given as data (the lab's "ordered" chip, a status) drawn as text on its tint: the dark
-// theme lightens it, keeping its hue, until it reads; one that reads already and every colour of
-// the light theme are drawn as given.
+// theme lightens it, keeping its hue, until it reads; one that reads already is drawn as given
+// (the dark slate of "ordered" on its light tint in the light theme).
 TEST(ThemeContrast, ADataColoursTextIsLightenedOnlyWhereTheDarkNeedsIt) {
     const Tokens& dark = darkTokens();
     const Tokens light = lightTokens();
@@ -278,18 +296,60 @@ TEST(ThemeContrast, ADataColoursTextIsLightenedOnlyWhereTheDarkNeedsIt) {
     EXPECT_GE(contrastRatio(readableInk(dark, QColor(Qt::black), QColor(Qt::black)), QColor(Qt::black)), kDataInkContrast);
 }
 
-// A data colour's box under a fixed text: in the dark theme it moves away from the text's lightness
-// (darker under white, lighter under a dark blue) until the text reads; the light theme keeps it.
-TEST(ThemeContrast, ADataFillDarkensOrLightensUntilItsTextReadsInTheDarkThemeOnly) {
-    const Tokens& dark = darkTokens();
+// A data colour's box under a fixed text: where the text does not read, the box moves away from
+// the text's lightness (darker under white, lighter under a dark blue) until it does, in both
+// themes; a box under which the text reads already is kept.
+TEST(ThemeContrast, ADataFillDarkensOrLightensUntilItsTextReads) {
     const Tokens light = lightTokens();
     const QColor white(Qt::white), paleBlue = QColor::fromRgba(0xFF6FA0F7), navy = QColor::fromRgba(0xFF2B4399);
     ASSERT_LT(contrastRatio(white, paleBlue), kDataInkContrast);
-    for (const auto& [ink, fill] : {std::pair{white, paleBlue}, std::pair{navy, QColor::fromRgba(0xFF8FA8E8)}}) {
-        const QColor shown = readableFill(dark, fill, ink);
-        EXPECT_GE(contrastRatio(ink, shown), kDataInkContrast) << fill.name().toStdString();
-        EXPECT_NEAR(shown.hslHueF(), fill.toHsl().hslHueF(), 0.02) << fill.name().toStdString();
-        EXPECT_EQ(readableFill(light, fill, ink), fill);
-    }
-    EXPECT_EQ(readableFill(dark, navy, white), navy) << "already reads";
+    for (const Tokens* t : {&darkTokens(), &light})
+        for (const auto& [ink, fill] : {std::pair{white, paleBlue}, std::pair{navy, QColor::fromRgba(0xFF8FA8E8)}}) {
+            const QColor shown = readableFill(*t, fill, ink);
+            EXPECT_GE(contrastRatio(ink, shown), kDataInkContrast) << t->dark << fill.name().toStdString();
+            EXPECT_NEAR(shown.hslHueF(), fill.toHsl().hslHueF(), 0.02) << t->dark << fill.name().toStdString();
+        }
+    EXPECT_EQ(readableFill(darkTokens(), navy, white), navy) << "already reads";
+    EXPECT_EQ(readableFill(light, navy, white), navy) << "already reads";
+}
+
+// The status chips of the tables (AppTableDelegate's status column: the status colour as text on
+// its own 10 % tint) read kDataInkContrast in both themes for every colour of the status colour
+// tables: the light theme darkens a pale status colour (the amber of "Planned", the cyan of
+// "Turnover cleaning"), keeping its hue; a dark one is drawn as given.
+TEST(ThemeContrast, EveryStatusColourReadsAsAChipInBothThemes) {
+    using Table = const his::ColorTable& (*)();
+    const std::pair<const char*, Table> tables[] = {
+        {"appointment", &his::appointmentStatusColor}, {"slot", &his::appointmentSlotStatusColor},
+        {"audit", &his::auditActionColor}, {"encounter", &his::encounterStatusColor},
+        {"visit", &his::visitStatusColor}, {"payment", &his::paymentStatusColor},
+        {"service type", &his::serviceBaseTypeColor}, {"sale order", &his::saleOrderStatus},
+        {"invoice", &his::invoiceStatus}, {"invoice map", &his::invoiceColorMap},
+        {"invoice payment", &his::invoicePaymentColorMap}, {"payment order", &his::paymentOrderColorMap},
+        {"refund", &his::refundMapColorMap}, {"ebarimt", &his::ebarimtStatusColorMap},
+        {"examination type", &his::examinationTypeColor}, {"pharmacy", &his::pharmacyOrderCollectionColorMap},
+        {"lab order", &his::labOrderStatusColor}, {"radiology", &his::radiologyStudyStatusColor},
+        {"queue", &his::queueEntryColorMap}, {"episode", &his::episodeStatusColor},
+        {"ipd", &his::ipdStatusColor}, {"admission queue", &his::admissionQueueStatusColor},
+    };
+    const Tokens light = lightTokens();
+    int darkened = 0;
+    for (const Tokens* t : {&light, &darkTokens()})
+        for (const auto& [name, table] : tables)
+            for (const auto& [code, argb] : table().rows()) {
+                const QColor color = QColor::fromRgba(argb);
+                const QColor ground = over(withAlpha(color, 26), t->surface);
+                const QColor ink = readableInk(*t, color, ground);
+                EXPECT_GE(contrastRatio(ink, ground), kDataInkContrast)
+                    << (t->dark ? "dark " : "light ") << name << " " << code << " " << color.name().toStdString();
+                if (contrastRatio(color, ground) >= kDataInkContrast) EXPECT_EQ(ink, color) << name << " " << code;
+                else if (!t->dark) {
+                    ++darkened;
+                    EXPECT_LT(ink.toHsl().lightnessF(), color.toHsl().lightnessF()) << name << " " << code;
+                    if (color.toHsl().hslSaturationF() > 0.1f) {
+                        EXPECT_NEAR(ink.hslHueF(), color.toHsl().hslHueF(), 0.03) << name << " " << code;
+                    }
+                }
+            }
+    EXPECT_GT(darkened, 0);
 }

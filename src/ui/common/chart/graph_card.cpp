@@ -336,7 +336,8 @@ void ListFilter::paintEvent(QPaintEvent*) {
     if (chosen >= 0) {
         p.save();
         p.setClipPath(outline);
-        QColor fill = t.accent;
+        // The accent in a shade its text reads on.
+        QColor fill = theme::readableFill(t, t.accent, t.onSecondary);
         fill.setAlphaF(fill.alphaF() * static_cast<float>(fillProgress_));
         p.fillRect(segmentRect(chosen), fill);
         p.restore();

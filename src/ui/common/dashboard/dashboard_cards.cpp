@@ -1,5 +1,6 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,16 @@ void paintCard(QWidget* widget) {
     p.setPen(QPen(t.cardBorder, 1));
     p.setBrush(t.surface);
     p.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.radius.lg, t.radius.lg);
+}
+
+// A number card's picture, in the token colour given; without one, a picture drawn in white only
+// (made for a coloured ground, it would not show on the card) in the brand colour. It follows theme
+// changes.
+AppSvg* cardPicture(const QString& picture, int size, QColor theme::Tokens::* tint, QWidget* parent) {
+    auto* svg = new AppSvg(picture, size, size, std::nullopt, parent);
+    if (!tint && svg->drawsWhiteOnly()) tint = &theme::Tokens::primaryTone;
+    if (tint) theme::follow(svg, [svg, tint] { svg->setTint(theme::current().*tint); });
+    return svg;
 }
 
 // The label's type and colour, again at every change of theme.
@@ -111,8 +122,7 @@ InfoCard::InfoCard(const QString& title, const QString& picture, const QString& 
     // ellipsis when too long for the card) and the subtitle.
     auto* figures = new QHBoxLayout;
     figures->setSpacing(t.space.sm);
-    const std::optional<QColor> tint = style.iconTint ? std::optional<QColor>(t.*style.iconTint) : std::nullopt;
-    figures->addWidget(new AppSvg(picture, icon, icon, tint, this), 0, Qt::AlignBottom);
+    figures->addWidget(HIS_LOCAL::cardPicture(picture, icon, style.iconTint, this), 0, Qt::AlignBottom);
     figures->addStretch(1);
     auto* shown = new HIS_LOCAL::CardValue(value, this);
     shown->setObjectName(QStringLiteral("infoCardValue"));
@@ -160,7 +170,7 @@ InfoCardLittle::InfoCardLittle(const QString& title, const QString& picture, con
     row->setSpacing(t.space.sm);
     auto* named = new QHBoxLayout;
     named->setSpacing(gap);
-    named->addWidget(new AppSvg(picture, HIS_LOCAL::kLittlePicture, HIS_LOCAL::kLittlePicture, std::nullopt, this));
+    named->addWidget(HIS_LOCAL::cardPicture(picture, HIS_LOCAL::kLittlePicture, nullptr, this));
     auto* name = dashboardLabel(title, "infoCardLittleTitle", {13, 500, 0}, this, &theme::Tokens::figureTitle);
     // A long title takes a second line before it widens the card past its share of a row.
     name->setWordWrap(true);

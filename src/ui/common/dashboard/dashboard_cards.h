@@ -26,7 +26,9 @@ struct InfoCardStyle {
     std::optional<int> width;                    // a fixed width
     std::optional<theme::TextStyle> valueStyle;  // the value's type
     std::optional<int> iconSize;                 // the picture's width and height
-    QColor theme::Tokens::* iconTint = nullptr;  // a one-colour picture drawn in this token
+    // A one-colour picture drawn in this token; without one, a picture in white only takes the
+    // brand colour (it would not show on the card).
+    QColor theme::Tokens::* iconTint = nullptr;
     bool wrapTitle = false;                      // room for a second line of the title even when short
 };
 

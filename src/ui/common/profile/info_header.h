@@ -19,7 +19,7 @@ class InfoHeader : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kTextSize = 14;
-    static constexpr int kFadedAlpha = theme::kFadedAlpha;  // 64 %
+    static constexpr int kFadedAlpha = theme::kFadedAlpha;  // 85 %
     // `label` is a translation key (a text without an entry shows as written).
     InfoHeader(const QString& label, const QString& value, bool highlighted = false, QWidget* parent = nullptr);
 

@@ -145,7 +145,7 @@ void AppTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         if (tone.isValid()) {
             QPainterPath path;
             path.addRoundedRect(chip, t.radius.sm, t.radius.sm);
-            p.fillPath(path, tone.value<QColor>());
+            p.fillPath(path, theme::readableFill(t, theme::over(tone.value<QColor>(), t.surface), t.onPrimary));
         }
         p.setFont(body);
         p.setPen(t.onPrimary);

@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include <QAreaSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QImage>
 #include <QVariantAnimation>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
@@ -433,6 +436,15 @@ TEST_F(GraphCardTest, TheChosenSegmentFillsInWhileTheCardAnimates) {
     ListFilter* still = filter();
     EXPECT_EQ(still->fillAnimation(), nullptr);
     EXPECT_EQ(still->fillProgress(), 1);
+    // The chosen segment's text reads on its fill, a shade of the accent.
+    const QImage drawn = still->grab().toImage();
+    const QRect chosen = still->segmentRect(1).adjusted(4, 4, -4, -4);
+    const QColor fill = drawn.pixelColor(chosen.topLeft());
+    double best = 1;
+    for (int y = chosen.top(); y <= chosen.bottom(); ++y)
+        for (int x = chosen.left(); x <= chosen.right(); ++x)
+            best = std::max(best, theme::contrastRatio(drawn.pixelColor(x, y), fill));
+    EXPECT_GE(best, 4.5) << fill.name().toStdString();
 
     ChartMotion::setEnabled(true);
     ListFilter* moving = filter();

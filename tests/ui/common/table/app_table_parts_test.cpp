@@ -3,7 +3,10 @@
 // a press held on a row, the expanded row, the divider and the status card.
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -387,6 +390,23 @@ TEST_F(AppTablePartsTest, APictureOfEveryCellKind) {
     test::settle();
     EXPECT_EQ(table->model().index(0, 14).data().toString(), "3:05:00");
     EXPECT_EQ(table->model().index(0, 4).data().toString(), "У********2");
+    // The ward's pale chips are drawn in shades of their colour that their white text reads on.
+    const QImage cells = table->view()->viewport()->grab().toImage();
+    for (int row : {0, 3}) {
+        const QRect cell = table->view()->visualRect(table->model().index(row, 10));
+        const QRgb ground = cells.pixel(cell.topLeft() + QPoint(1, 1)) | 0xFF000000u;
+        QHash<QRgb, int> counts;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QRgb pixel = cells.pixel(x, y) | 0xFF000000u;
+                if (pixel != ground) ++counts[pixel];
+            }
+        ASSERT_FALSE(counts.isEmpty()) << row;
+        QRgb fill = counts.begin().key();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value() > counts.value(fill)) fill = it.key();
+        EXPECT_GE(theme::contrastRatio(Qt::white, QColor(fill)), 4.5) << row << " " << QColor(fill).name().toStdString();
+    }
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) { EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/data-table.png"))); }
 }
