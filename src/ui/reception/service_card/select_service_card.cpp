@@ -86,8 +86,8 @@ struct CatalogueColumn {
     int share;
 };
 constexpr CatalogueColumn kCodeColumn{48, 90, 1};
-constexpr CatalogueColumn kServiceTypeColumn{64, 110, 1};
-constexpr CatalogueColumn kTypeColumn{56, 90, 1};
+constexpr CatalogueColumn kServiceTypeColumn{40, 110, 1};
+constexpr CatalogueColumn kTypeColumn{40, 90, 1};
 constexpr CatalogueColumn kNameColumn{96, QWIDGETSIZE_MAX, 3};
 constexpr CatalogueColumn kPriceColumn{100, 100, 0};  // always 100 wide
 constexpr int kAddWidth = 30;
