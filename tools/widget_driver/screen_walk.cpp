@@ -44,6 +44,7 @@
 #include "core/store/asset_root.h"
 #include "core/store/translator.h"
 #include "ui/common/sideways_scroll.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/frame/tab_navigation.h"
 #include "ui/lab/lab_report_screen.h"
 
@@ -527,11 +528,12 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
     QWidget* page = pageOf(window);
 
     // The text checks of one text shown in a widget.
-    const auto checkText = [&](const QString& text, const QString& where) {
+    // A cell of identifiers shown as typed (a DICOM AE title) holds no enum code.
+    const auto checkText = [&](const QString& text, const QString& where, bool identifier = false) {
         if (text == check.ownTitle) return;  // the walk's own tab title
         const bool missed = check.missedKeys.contains(text) && looksLikeKey(text);
         if (missed) out << QStringLiteral("the raw key \"%1\" shows in %2").arg(text, where);
-        if (check.enumCodes && !missed && looksLikeEnumCode(text))
+        if (check.enumCodes && !missed && !identifier && looksLikeEnumCode(text))
             out << QStringLiteral("the enum code \"%1\" shows in %2").arg(text, where);
         if (check.english) {
             auto it = cyrillicWord().globalMatch(text);
@@ -580,7 +582,9 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
             if (inside(w, page) && !cells.isEmpty()) pageHasText = true;
             if (check.cells) checkCutCells(view, out);
             if (check.viewTexts)
-                for (const Cell& cell : cells) checkText(cell.text, QStringLiteral("a cell of %1").arg(nameOf(view)));
+                for (const Cell& cell : cells)
+                    checkText(cell.text, QStringLiteral("a cell of %1").arg(nameOf(view)),
+                              cell.index.data(AppTableModel::IdentifierRole).toBool());
             if (check.cellContrast && measureContrast) {
                 const QRect port = view->viewport()->visibleRegion().boundingRect();
                 const QPoint origin = view->viewport()->mapTo(window, QPoint(0, 0));
