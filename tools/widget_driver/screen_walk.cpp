@@ -84,6 +84,15 @@ bool latinCode(const QString& word) {
     return word.size() <= 4 && word == word.toUpper();
 }
 
+// A text between blanks that is a code or an address as a whole, not English: an identifier
+// with digits ("EMD-2026-00011_CANCEL", "DR-101"), an e-mail address or a location.
+bool latinToken(const QString& token) {
+    if (token.contains(QRegularExpression(QStringLiteral("[0-9]")))) return true;
+    QString bare = token;
+    bare.remove(QRegularExpression(QStringLiteral("^[(\\[\"']+")));
+    return bare.contains(u'@') || bare.contains(QStringLiteral("://")) || bare.startsWith(u'/');
+}
+
 QMainWindow* mainWindow() {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<QMainWindow*>(top); window && window->isVisible()) return window;
@@ -185,7 +194,12 @@ QSet<QString> wordsOfData(const QString& folder, QSet<QString>* latin = nullptr)
             if (latin && !looksLikeEnumCode(text) && !text.contains(u'_') && !text.contains(u'/') &&
                 !text.contains(u'@')) {
                 auto words = latinWord().globalMatch(text);
-                while (words.hasNext()) latin->insert(words.next().captured().toLower());
+                while (words.hasNext()) {
+                    // A name may show shortened too ("Ts." of "Tsend"): its starts with the dot.
+                    const QString word = words.next().captured().toLower();
+                    latin->insert(word);
+                    for (qsizetype n = 1; n < word.size(); ++n) latin->insert(word.left(n) + u'.');
+                }
             }
             auto it = cyrillicWord().globalMatch(value.toString());
             while (it.hasNext()) {
@@ -546,10 +560,16 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
             }
         } else if (check.englishWords && !missed && !looksLikeEnumCode(text)) {
             QStringList english;
-            auto it = latinWord().globalMatch(text);
-            while (it.hasNext()) {
-                const QString word = it.next().captured();
-                if (!latinCode(word) && !check.allowedLatin.contains(word.toLower())) english << word;
+            for (const QString& token : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                if (latinToken(token)) continue;
+                auto it = latinWord().globalMatch(token);
+                while (it.hasNext()) {
+                    const QRegularExpressionMatch match = it.next();
+                    const QString word = match.captured();
+                    const bool shortened = token.mid(match.capturedEnd(), 1) == u"." &&
+                                           check.allowedLatin.contains(word.toLower() + u'.');
+                    if (!latinCode(word) && !shortened && !check.allowedLatin.contains(word.toLower())) english << word;
+                }
             }
             if (!english.isEmpty())
                 out << QStringLiteral("English \"%1\" in Mongolian in %2 (\"%3\")")
