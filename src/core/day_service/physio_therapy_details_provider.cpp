@@ -60,7 +60,7 @@ PhysioTherapyModelDemoModel PhysioTherapyPatientDetailsProvider::samplePlan(cons
     plan.wardType = kWardType;
     Practitioner practitioner;
     practitioner.id = "0";
-    practitioner.fullNAME = "Practitioner";
+    practitioner.fullNAME = translate("Practitioner").toStdString();
     practitioner.practitionerRole.emplace_back(std::string("0"), std::string(kRole));
     plan.practitioner = std::move(practitioner);
     plan.startDate = now;

@@ -11,7 +11,8 @@ std::string statusKey(std::string_view word) {
     const QString text = QString::fromUtf8(word.data(), qsizetype(word.size()));
     if (text.isEmpty()) return {};
     // The task words join with "-" ("not-started"), the keys with "_".
-    return (text.left(1).toUpper() + text.mid(1).toLower()).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    QString key = text.left(1).toUpper() + text.mid(1).toLower();
+    return key.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
 }
 
 QString statusLabel(const std::optional<std::string>& word) { return statusKeyLabel(statusKey(word.value_or(""))); }
