@@ -41,9 +41,7 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 // Every route whose screen no area registers: it opens the shared pending page. A screen that
 // gets built leaves this list (and the README's table, scripts/area-table --write, follows).
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
-    const std::vector<PendingRoute> expected = {
-        {"/dummy", Screen::AppNotfound},
-    };
+    const std::vector<PendingRoute> expected = {};
     const std::vector<PendingRoute> pending = pendingRoutes();
     EXPECT_EQ(pending.size(), expected.size());
     EXPECT_TRUE(pending == expected) << "the routes that open the pending page:\n" << describe(pending);

@@ -170,7 +170,7 @@ DialysisExaminationTable::DialysisExaminationTable(Kind kind, TableRows rows, QW
     auto* card = new AppCard(nullptr, {}, nullptr, QMargins(16, 8, 16, 8), this);
     card->setObjectName(records ? QStringLiteral("patientRecordCard") : QStringLiteral("dialysisChecklistCard"));
     AppTable::Options options;
-    options.title = records ? QStringLiteral("Patient Order") : QStringLiteral("Dialysis Checklist");
+    options.title = records ? translate("Patient Order") : translate("Dialysis_checklist");
     options.showDivider = true;
     table_ = new AppTable(meta_, std::move(options), card);
     table_->setObjectName(records ? QStringLiteral("patientRecordGrid") : QStringLiteral("dialysisChecklistGrid"));

@@ -1,5 +1,9 @@
 #include "ui/frame/frame_screens.h"
 
+#include "core/app/route_args.h"
+#include "core/store/translator.h"
+#include "ui/common/app_loading.h"
+
 #include "ui/frame/failed_requests_screen.h"
 #include "ui/frame/login_screen.h"
 #include "ui/frame/password_screens.h"
@@ -29,6 +33,10 @@ void registerFrameScreens(ScreenRegistry& screens) {
                                        });
     screens.addPlain<TextSamplesScreen>(Screen::TextSamplesScreen);
     screens.addPlain<FailedRequestsScreen>(Screen::FailedRequestsScreen);
+    // The not-found page draws its own picture at its own size.
+    screens.addRouted<NotFoundPageArgs>(Screen::AppNotfound, [](const NotFoundPageArgs&, QWidget* parent) {
+        return new AppNotfound(translate("Page_not_found"), parent);
+    });
     RouterView::setShellHost([](ShellView* shell, QWidget* parent) { return new HomeScreen(shell, parent); });
 }
 
