@@ -183,9 +183,9 @@ TEST_F(DemoDesksTest, APaymentLowersWhatIsLeftOfItsInvoiceAndItsReceiptIsListed)
     EXPECT_EQ(invoice().amountResidual(), 15000.0);
     // The invoice lists show what it comes to.
     EXPECT_EQ(invoice().amountTotalSigned(), 15000.0);
-    const DemoJson listed = erp("account.move", "read", DemoJson::array({invoiceId, DemoJson::array()}))[0];
-    EXPECT_EQ(listed["amount_tax_signed"], 1364.0);
-    EXPECT_EQ(listed["create_date"].get<std::string>().substr(0, 10), "2027-01-15");
+    const DemoJson made = erp("account.move", "read", DemoJson::array({invoiceId, DemoJson::array()}))[0];
+    EXPECT_EQ(made["amount_tax_signed"], 1364.0);
+    EXPECT_EQ(made["create_date"].get<std::string>().substr(0, 10), "2027-01-15");
     const DemoJson order = erp("sale.order", "read", DemoJson::array({visit["saleOrderId"]}))[0];
     EXPECT_EQ(order["invoice_ids"], DemoJson::array({invoiceId}));
 
