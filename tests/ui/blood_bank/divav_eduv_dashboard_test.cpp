@@ -84,14 +84,14 @@ TEST_F(DivavEduvDashboardTest, TheCardsStockTableOrdersAndChartFollowTheReplies)
     AppTableModel& stock = screen.stockTable()->model();
     EXPECT_EQ(stock.index(0, 0).data().toString(), "WHOLE");
     EXPECT_EQ(stock.index(0, 1).data().toString(), "7");   // A+
-    EXPECT_EQ(stock.index(1, 0).data().toString(), "PLASMA");
+    EXPECT_EQ(stock.index(1, 0).data().toString(), translate("Plasma")) << "a component by its label";
     EXPECT_EQ(stock.index(1, 8).data().toString(), "2");   // O-
     EXPECT_EQ(stock.index(1, 1).data().toString(), "0");
 
     AppTableModel& orders = screen.ordersTable()->model();
     ASSERT_EQ(orders.rowCount(), 1);
     EXPECT_EQ(orders.index(0, 1).data().toString(), "D50.0");
-    EXPECT_EQ(orders.index(0, 2).data().toString(), "A_POSITIVE");
+    EXPECT_EQ(orders.index(0, 2).data().toString(), translate("Blood_group_A_positive")) << "a group by its label";
 
     ASSERT_NE(screen.chart(), nullptr);
     EXPECT_EQ(labels(screen.chart()), (std::vector<QString>{"B-", "O+"}));

@@ -96,12 +96,14 @@ TEST(ScreenCheckTest, ASoundScreenPassesAndEachFaultBroughtBackIsNamed) {
         frame.addCell("rooms", QStringLiteral("CT_MAIN"));
         frame.page()->findChild<QTableWidget*>(QStringLiteral("rooms"))->item(0, 0)->setData(AppTableModel::IdentifierRole, true);
         EXPECT_EQ(frame.faults({}), QStringList()) << "an AE title in a column of identifiers";
+    }
+    {
         // In Mongolian: a name shortened as the records write it, an address and identifiers.
+        Frame frame;
         ScreenCheck mongolian;
         mongolian.english = false;
         mongolian.allowedLatin = {QStringLiteral("tsend"), QStringLiteral("ts.")};
-        auto* label = new QLabel(QStringLiteral("Ts. Хулан batbold@example.mn EMD-2026-00011_CANCEL (/dummy)"));
-        frame.page()->layout()->addWidget(label);
+        frame.page()->layout()->addWidget(new QLabel(QStringLiteral("Ts. Хулан batbold@example.mn EMD-2026-00011_CANCEL (/dummy)")));
         EXPECT_EQ(frame.faults(mongolian), QStringList()) << "names, addresses and identifiers in Mongolian";
     }
     const Fault faults[] = {
