@@ -150,7 +150,7 @@ TEST_F(RouterTest, BranchesAreCreatedOnFirstVisitAndKeptAlive) {
     // Entering branch 85 without a location shows its default "/dummy".
     router().goBranch(85);
     QApplication::processEvents();
-    EXPECT_EQ(screenOf(page()), "AppNotfound");
+    EXPECT_EQ(screenOf(page()), "appNotfound");
 }
 
 // Entering a branch for one of its routes keeps what the branch showed under that route, and
@@ -222,12 +222,12 @@ TEST_F(RouterTest, NestedChildRoutesStackOnTheirParent) {
 TEST_F(RouterTest, LanguageSwitchRetranslatesTheShownPage) {
     storeSession(nowSeconds() + 3600);
     mount("/dummy");
-    EXPECT_EQ(pageText("pendingScreenNote"), "Not built yet");
+    EXPECT_EQ(pageText("notFoundText"), "Page not found");
     app().changeLanguage("mn");
     QApplication::processEvents();
     EXPECT_EQ(pref_->getLanguage(), "mn");
-    EXPECT_EQ(pageText("pendingScreenNote"), "Бэлэн болоогүй");
+    EXPECT_EQ(pageText("notFoundText"), "Хуудас олдсонгүй");
     app().toggleLanguage();
     EXPECT_EQ(app().languageCode(), "en");
-    EXPECT_EQ(pageText("pendingScreenNote"), "Not built yet");
+    EXPECT_EQ(pageText("notFoundText"), "Page not found");
 }
