@@ -103,6 +103,12 @@ TEST_F(DivavEduvDashboardTest, TheCardsStockTableOrdersAndChartFollowTheReplies)
     test::settle();
     EXPECT_EQ(labels(screen.chart()), (std::vector<QString>{"O-"}));
     EXPECT_EQ(screen.chart()->model().selectedOption(), std::optional<QString>("PLASMA"));
+    // The choices show the components by their labels and send their codes.
+    const std::vector<DropdownItem> choices = screen.chart()->model().optionItems();
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[1].label, translate("Plasma"));
+    EXPECT_EQ(choices[1].value, "PLASMA");
+    EXPECT_EQ(choices[0].label, "WHOLE") << "a code the table lacks as it came";
 }
 
 // The two cross-match outcomes of an order read apart, and say which is which, in both languages.
