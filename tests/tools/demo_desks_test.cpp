@@ -95,6 +95,24 @@ TEST_F(DemoDesksTest, ARegisteredPatientHasTheHospitalsNumbersAndWhatWasTyped) {
     EXPECT_FALSE(row.contains("civilId")) << "empty fields are not stored";
 }
 
+// A search by first name offers the newest match first, the one registered just now before the
+// others; a search that asks for an order gets it.
+TEST_F(DemoDesksTest, APatientSearchOffersTheNewestMatchFirst) {
+    const DemoJson body{{"requestType", "patientCreate"}, {"birthDate", "1990-01-02"}, {"gender", "FEMALE"},
+                        {"firstName", "Гэрэлмаа"}, {"lastName", "Шинэ"}, {"phoneNumber", "99001122"}};
+    const std::string id = ask("POST", "/main/patient/", body)["id"];
+    for (const char* path : {"/main/patient/search", "/elastic/patient/search"}) {
+        const DemoJson found = ask("POST", path, terms({term("firstName", "LI", "%гэрэлмаа%")}))["data"];
+        ASSERT_GT(found.size(), 2u) << path;
+        EXPECT_EQ(found[0]["id"], id) << path;
+        for (std::size_t i = 1; i < found.size(); ++i)
+            EXPECT_GE(found[i - 1]["dateCreated"].get<std::string>(), found[i]["dateCreated"].get<std::string>()) << path;
+    }
+    DemoJson oldestFirst = terms({term("firstName", "LI", "%гэрэлмаа%")});
+    oldestFirst["sort"] = DemoJson::array({{{"name", "dateCreated"}, {"ascending", true}}});
+    EXPECT_NE(ask("POST", "/main/patient/search", oldestFirst)["data"][0]["id"], id);
+}
+
 TEST_F(DemoDesksTest, ABookedSlotIsTakenAndItsAppointmentIsListed) {
     const std::string day = "2027-01-15";
     const DemoJson dayTerms = terms({term("practitionerId", "EQ", "pr-1"),
@@ -163,6 +181,11 @@ TEST_F(DemoDesksTest, APaymentLowersWhatIsLeftOfItsInvoiceAndItsReceiptIsListed)
         return AccountMove::fromJson(Json::parse(erp("account.move", "read", DemoJson::array({invoiceId, DemoJson::array()}))[0].dump()));
     };
     EXPECT_EQ(invoice().amountResidual(), 15000.0);
+    // The invoice lists show what it comes to.
+    EXPECT_EQ(invoice().amountTotalSigned(), 15000.0);
+    const DemoJson made = erp("account.move", "read", DemoJson::array({invoiceId, DemoJson::array()}))[0];
+    EXPECT_EQ(made["amount_tax_signed"], 1364.0);
+    EXPECT_EQ(made["create_date"].get<std::string>().substr(0, 10), "2027-01-15");
     const DemoJson order = erp("sale.order", "read", DemoJson::array({visit["saleOrderId"]}))[0];
     EXPECT_EQ(order["invoice_ids"], DemoJson::array({invoiceId}));
 

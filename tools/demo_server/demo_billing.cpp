@@ -44,7 +44,9 @@ std::vector<Json*> uninvoiced(DemoData& data, const Json& order) {
     return out;
 }
 
-// An invoice of the sale order's lines not invoiced yet, posted; its lines count as invoiced.
+// An invoice of the sale order's lines not invoiced yet, posted, with its total (VAT included, a
+// tenth of the price before it) and the time it was made, as the invoice lists read them; its
+// lines count as invoiced.
 Json invoiceOf(DemoData& data, Json& order, const Json& visit) {
     const long long id = data.nextNumber("erp:invoice", 1101);
     Json lineIds = Json::array();
@@ -73,10 +75,14 @@ Json invoiceOf(DemoData& data, Json& order, const Json& visit) {
                  {"move_type", "out_invoice"},
                  {"amount_total", total},
                  {"amount_residual", total},
+                 {"amount_total_signed", total},
+                 {"amount_tax_signed", std::round(total / 11)},
                  {"invoice_line_ids", lineIds},
                  {"partner_id", Json::array({id, patient ? textAt(*patient, "fullName") : std::string()})},
                  {"payment_reference", name},
                  {"invoice_date", data.today()},
+                 {"create_date", erpTime(data)},
+                 {"invoice_origin", order.value("name", Json())},
                  {"message_ids", Json::array()},
                  {"message_follower_ids", Json::array()},
                  {"invoice_payments_widget", Json{{"content", Json::array()}}},

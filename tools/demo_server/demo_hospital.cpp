@@ -455,7 +455,13 @@ void DemoHospital::addBaseActions() {
         const Json& records = joins.empty() ? stored : joined;
         // {"self": "visit"}: the client's terms on that object are on the record itself.
         const std::string self = c.spec.value("self", "");
-        const Json body = self.empty() ? c.body : termsOnRecord(c.body, self);
+        Json body = self.empty() ? c.body : termsOnRecord(c.body, self);
+        // {"sort": [...]}: the order of a search whose body asks for none (the newest first).
+        const bool sorted = body.is_object() && body.contains("sort") && body["sort"].is_array() && !body["sort"].empty();
+        if (!sorted && c.spec.contains("sort")) {
+            if (!body.is_object()) body = Json::object();
+            body["sort"] = c.spec["sort"];
+        }
         return jsonReply(page(matching(records, c.spec.value("where", Json::array()), body), body, c.spec.value("reply", "") == "list"));
     };
     a["list"] = [](DemoCall& c) {

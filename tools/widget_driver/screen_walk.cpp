@@ -44,6 +44,7 @@
 #include "core/store/asset_root.h"
 #include "core/store/translator.h"
 #include "ui/common/sideways_scroll.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/frame/tab_navigation.h"
 #include "ui/lab/lab_report_screen.h"
 
@@ -81,6 +82,15 @@ bool latinCode(const QString& word) {
     if (word.contains(QRegularExpression(QStringLiteral("[0-9]")))) return true;
     if (word.size() <= 1) return true;
     return word.size() <= 4 && word == word.toUpper();
+}
+
+// A text between blanks that is a code or an address as a whole, not English: an identifier
+// with digits ("EMD-2026-00011_CANCEL", "DR-101"), an e-mail address or a location.
+bool latinToken(const QString& token) {
+    if (token.contains(QRegularExpression(QStringLiteral("[0-9]")))) return true;
+    QString bare = token;
+    bare.remove(QRegularExpression(QStringLiteral("^[(\\[\"']+")));
+    return bare.contains(u'@') || bare.contains(QStringLiteral("://")) || bare.startsWith(u'/');
 }
 
 QMainWindow* mainWindow() {
@@ -184,7 +194,12 @@ QSet<QString> wordsOfData(const QString& folder, QSet<QString>* latin = nullptr)
             if (latin && !looksLikeEnumCode(text) && !text.contains(u'_') && !text.contains(u'/') &&
                 !text.contains(u'@')) {
                 auto words = latinWord().globalMatch(text);
-                while (words.hasNext()) latin->insert(words.next().captured().toLower());
+                while (words.hasNext()) {
+                    // A name may show shortened too ("Ts." of "Tsend"): its starts with the dot.
+                    const QString word = words.next().captured().toLower();
+                    latin->insert(word);
+                    for (qsizetype n = 1; n < word.size(); ++n) latin->insert(word.left(n) + u'.');
+                }
             }
             auto it = cyrillicWord().globalMatch(value.toString());
             while (it.hasNext()) {
@@ -530,11 +545,12 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
     QWidget* page = pageOf(window);
 
     // The text checks of one text shown in a widget.
-    const auto checkText = [&](const QString& text, const QString& where) {
+    // A cell of identifiers shown as typed (a DICOM AE title) holds no enum code.
+    const auto checkText = [&](const QString& text, const QString& where, bool identifier = false) {
         if (text == check.ownTitle) return;  // the walk's own tab title
         const bool missed = check.missedKeys.contains(text) && looksLikeKey(text);
         if (missed) out << QStringLiteral("the raw key \"%1\" shows in %2").arg(text, where);
-        if (check.enumCodes && !missed && looksLikeEnumCode(text))
+        if (check.enumCodes && !missed && !identifier && looksLikeEnumCode(text))
             out << QStringLiteral("the enum code \"%1\" shows in %2").arg(text, where);
         if (check.english) {
             auto it = cyrillicWord().globalMatch(text);
@@ -547,10 +563,16 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
             }
         } else if (check.englishWords && !missed && !looksLikeEnumCode(text)) {
             QStringList english;
-            auto it = latinWord().globalMatch(text);
-            while (it.hasNext()) {
-                const QString word = it.next().captured();
-                if (!latinCode(word) && !check.allowedLatin.contains(word.toLower())) english << word;
+            for (const QString& token : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                if (latinToken(token)) continue;
+                auto it = latinWord().globalMatch(token);
+                while (it.hasNext()) {
+                    const QRegularExpressionMatch match = it.next();
+                    const QString word = match.captured();
+                    const bool shortened = token.mid(match.capturedEnd(), 1) == u"." &&
+                                           check.allowedLatin.contains(word.toLower() + u'.');
+                    if (!latinCode(word) && !shortened && !check.allowedLatin.contains(word.toLower())) english << word;
+                }
             }
             if (!english.isEmpty())
                 out << QStringLiteral("English \"%1\" in Mongolian in %2 (\"%3\")")
@@ -583,7 +605,9 @@ QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
             if (inside(w, page) && !cells.isEmpty()) pageHasText = true;
             if (check.cells) checkCutCells(view, out);
             if (check.viewTexts)
-                for (const Cell& cell : cells) checkText(cell.text, QStringLiteral("a cell of %1").arg(nameOf(view)));
+                for (const Cell& cell : cells)
+                    checkText(cell.text, QStringLiteral("a cell of %1").arg(nameOf(view)),
+                              cell.index.data(AppTableModel::IdentifierRole).toBool());
             if (check.cellContrast && measureContrast) {
                 const QRect port = view->viewport()->visibleRegion().boundingRect();
                 const QPoint origin = view->viewport()->mapTo(window, QPoint(0, 0));

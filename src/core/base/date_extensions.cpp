@@ -1,7 +1,11 @@
 #include "core/base/date_extensions.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +25,12 @@ constexpr const char* kDateMonthNames[] = {"January", "February", "March",     "
                                            "September", "October", "November", "December"};
 constexpr const char* kDateWeekdayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
                                              "Friday", "Saturday", "Sunday"};
+
+// The names set last; kept alive for readers on other threads while a newer set is made.
+std::atomic<const DateTimeFormatting::Names*>& dateNames() {
+    static std::atomic<const DateTimeFormatting::Names*> names{nullptr};
+    return names;
+}
 
 void datePad(std::string& out, long long value, std::size_t width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -47,7 +57,11 @@ void dateAppendField(std::string& out, const DateTime& v, char letter, std::size
     }
     case 'M': {
         const char* name = kDateMonthNames[(v.month() - 1) % 12];
-        if (width == 5) out += name[0];
+        if (const DateTimeFormatting::Names* names = dateNames().load(); names && width >= 3 && width <= 5) {
+            const auto at = std::size_t((v.month() - 1) % 12);
+            if (width == 5) datePad(out, v.month(), 1);
+            else out += width == 4 ? names->months[at] : names->shortMonths[at];
+        } else if (width == 5) out += name[0];
         else if (width == 4) out += name;
         else if (width == 3) out.append(name, 3);
         else datePad(out, v.month(), width);
@@ -57,7 +71,9 @@ void dateAppendField(std::string& out, const DateTime& v, char letter, std::size
     case 'D': datePad(out, DateTimeFormatting::dayOfYear(v), width); return;
     case 'E': {
         const char* name = kDateWeekdayNames[v.weekday() - 1];
-        if (width >= 4) out += name;
+        if (const DateTimeFormatting::Names* names = dateNames().load())
+            out += width >= 4 ? names->weekdays[std::size_t(v.weekday() - 1)] : names->shortWeekdays[std::size_t(v.weekday() - 1)];
+        else if (width >= 4) out += name;
         else out.append(name, 3);
         return;
     }
@@ -119,6 +135,19 @@ int dayOfYear(const DateTime& v) {
     return static_cast<int>(daysFromCivil(v.year(), static_cast<unsigned>(v.month()),
                                               static_cast<unsigned>(v.day())) -
                             daysFromCivil(v.year(), 1, 1)) + 1;
+}
+
+void setNames(std::optional<Names> names) {
+    // Every set stays: a formatPattern on another thread may still read the one before.
+    static std::mutex keeping;
+    static std::vector<std::unique_ptr<const Names>> kept;
+    const std::lock_guard<std::mutex> lock(keeping);
+    const Names* shown = nullptr;
+    if (names) {
+        kept.push_back(std::make_unique<const Names>(std::move(*names)));
+        shown = kept.back().get();
+    }
+    dateNames().store(shown);
 }
 
 std::string formatPattern(const DateTime& value, std::string_view pattern) {

@@ -21,9 +21,18 @@ namespace DateTimeFormatting {
 // Formats with date-pattern letters: y (year), M (month: M, MM, MMM "Jan", MMMM "January",
 // MMMMM "J"), d (day), E (weekday: "Mon", EEEE "Monday"), H (0-23), h (1-12), m, s, a (AM/PM),
 // D (day of the year); a letter repeated pads with zeros. Text in single quotes is copied without
-// its quotes ('' is one quote); every other character is copied as it stands. Names are English.
-// The value is formatted as held, without a change of zone.
+// its quotes ('' is one quote); every other character is copied as it stands. Names are those of
+// setNames (English by default). The value is formatted as held, without a change of zone.
 std::string formatPattern(const DateTime& value, std::string_view pattern);
+
+// The month and weekday names formatPattern writes (January and Monday first).
+struct Names {
+    std::array<std::string, 12> months, shortMonths;
+    std::array<std::string, 7> weekdays, shortWeekdays;
+};
+// Makes formatPattern write these names from now on (the interface language's), or the English
+// ones again with nothing. MMMMM then writes the month's number.
+void setNames(std::optional<Names> names);
 
 inline constexpr std::string_view kDefaultFormat = "yyyy-MM-dd";
 // The pattern used for a text value when no format is given: "January 5, 2024 1:05:09 PM".

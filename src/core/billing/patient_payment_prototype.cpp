@@ -11,9 +11,11 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-TableRow insurance(const char* id, const char* insurer, const char* type, const char* plan, DateTime expires,
+// The insurer as named, its type and plan in the interface language.
+TableRow insurance(const char* id, const QString& insurer, const char* typeKey, const char* planKey, DateTime expires,
                    const char* status) {
-    return TableRow::of(InsuranceAgency(status, expires, type, id, insurer, plan));
+    return TableRow::of(InsuranceAgency(status, expires, translate(typeKey).toStdString(), id, insurer.toStdString(),
+                                        translate(planKey).toStdString()));
 }
 
 } // namespace HIS_LOCAL
@@ -22,10 +24,10 @@ TableRow insurance(const char* id, const char* insurer, const char* type, const 
 TableRows patientInsuranceRows() {
     using HIS_LOCAL::insurance;
     return {
-        insurance("insurance-1", "Mongol Daatgal", "Private", "Standard", DateTime::local(2026, 12, 31), "Active"),
-        insurance("insurance-2", "Health Insurance Fund", "State", "Basic", DateTime::local(2027, 1, 1), "Active"),
-        insurance("insurance-3", "Bodi Daatgal", "Private", "Premium", DateTime::local(2024, 6, 30), "Inactive"),
-        insurance("insurance-4", "Nomin Daatgal", "Other", "Family", DateTime::local(2025, 3, 15), "Inactive"),
+        insurance("insurance-1", QStringLiteral("Mongol Daatgal"), "Insurance_private", "Plan_standard", DateTime::local(2026, 12, 31), "Active"),
+        insurance("insurance-2", translate("Health_insurance_fund"), "Insurance_state", "Plan_basic", DateTime::local(2027, 1, 1), "Active"),
+        insurance("insurance-3", QStringLiteral("Bodi Daatgal"), "Insurance_private", "Plan_premium", DateTime::local(2024, 6, 30), "Inactive"),
+        insurance("insurance-4", QStringLiteral("Nomin Daatgal"), "Other", "Family", DateTime::local(2025, 3, 15), "Inactive"),
     };
 }
 

@@ -9,6 +9,7 @@
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
 #include "core/base/base_filter.h"
+#include "core/store/status_tables.h"
 
 namespace his {
 
@@ -26,6 +27,13 @@ inline std::shared_ptr<AppTableMeta> bloodBankGridMeta(const char* tableKey, Enu
     meta->fetch = std::move(fetch);
     meta->columns = std::move(columns);
     return meta;
+}
+
+// A column of blood-bank codes (components, Kell and ABO/Rh groups): shown in the interface
+// language, kept in the cells as the server wrote them.
+inline AppTableColumnMeta bloodBankCodeColumn(AppTableColumnMeta column) {
+    column.labels = bloodBankCodeMap();
+    return column;
 }
 
 } // namespace his

@@ -20,21 +20,16 @@ TableColumns stockColumns() {
     AppTableColumnMeta status = recordColumn<S>("status", "Status", &S::status, K::status);
     status.labels = statusMap();
     status.colors = bloodStockStatusColor();
-    // The codes show in the interface language; the cells keep them as the server wrote them.
-    const auto coded = [](AppTableColumnMeta column) {
-        column.labels = bloodBankCodeMap();
-        return column;
-    };
     return {
         {0, readOnlyColumn("", "№", K::rowIndex, 40)},
         {1, recordColumn<S>("barCode", "Barcode", &S::barCode)},
-        {2, coded(recordColumn<S>("componentType", "Component_type", &S::componentType))},
+        {2, bloodBankCodeColumn(recordColumn<S>("componentType", "Component_type", &S::componentType))},
         {3, recordColumn<S>("sequence", "Sequence", &S::sequence)},
         {5, recordColumn<S>("volume", "Volume", &S::volume)},
         {7, recordColumn<S>("hoodCode", "Hood_code", &S::hoodCode)},
         {9, recordColumn<S>("manufacturedDate", "Manufactured_date", &S::manufacturedDate, K::date)},
-        {10, coded(recordColumn<S>("kellGroup", "Kell_group", &S::kellGroup))},
-        {11, coded(recordColumn<S>("bloodGroup", "Blood_group", &S::bloodGroup))},
+        {10, bloodBankCodeColumn(recordColumn<S>("kellGroup", "Kell_group", &S::kellGroup))},
+        {11, bloodBankCodeColumn(recordColumn<S>("bloodGroup", "Blood_group", &S::bloodGroup))},
         {12, recordColumn<S>("expiryDate", "Expiry_date", &S::expiryDate, K::date)},
         {13, recordColumn<S>("storageTemperature", "Store_temperature", &S::storageTemperature)},
         {15, std::move(status)},

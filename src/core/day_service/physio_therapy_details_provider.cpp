@@ -23,7 +23,7 @@ Json baseRecord(const char* id) {
     return record;
 }
 
-Json sampleRecord(const char* id, const char* name, const char* description, int minutes, int limit) {
+Json sampleRecord(const char* id, const std::string& name, const std::string& description, int minutes, int limit) {
     Json organization = baseRecord("8");
     organization["name"] = "Physiotherapy department";
     Json serviceType = baseRecord("11");
@@ -49,10 +49,10 @@ PhysioTherapyPatientDetailsProvider::PhysioTherapyPatientDetailsProvider(const D
 
 Json PhysioTherapyPatientDetailsProvider::sampleServiceRecord(int which) {
     if (which == 0)
-        return HIS_LOCAL::sampleRecord("35", "Asthma Management",
-                                       "Comprehensive treatment and management plans for asthma patients", 30, 15);
-    return HIS_LOCAL::sampleRecord("38", "Pulmonary Rehabilitation",
-                                   "Rehabilitation program for patients with chronic respiratory diseases", 60, 8);
+        return HIS_LOCAL::sampleRecord("35", translate("Sample_asthma_service").toStdString(),
+                                       translate("Sample_asthma_service_description").toStdString(), 30, 15);
+    return HIS_LOCAL::sampleRecord("38", translate("Sample_pulmonary_service").toStdString(),
+                                   translate("Sample_pulmonary_service_description").toStdString(), 60, 8);
 }
 
 PhysioTherapyModelDemoModel PhysioTherapyPatientDetailsProvider::samplePlan(const DateTime& now) {
@@ -60,7 +60,7 @@ PhysioTherapyModelDemoModel PhysioTherapyPatientDetailsProvider::samplePlan(cons
     plan.wardType = kWardType;
     Practitioner practitioner;
     practitioner.id = "0";
-    practitioner.fullNAME = "Practitioner";
+    practitioner.fullNAME = translate("Practitioner").toStdString();
     practitioner.practitionerRole.emplace_back(std::string("0"), std::string(kRole));
     plan.practitioner = std::move(practitioner);
     plan.startDate = now;
@@ -81,7 +81,7 @@ std::vector<PhysioDetailsBlock> PhysioTherapyPatientDetailsProvider::patientBloc
         {"Gender:", gender},
         {"Age:", age},
         {"Health record No.:", QString()},
-        {"Ward type:", QString::fromStdString(plan_.wardType)},
+        {"Ward type:", translate(plan_.wardType)},
         {"Diagnosis:", QString()},
     };
 }

@@ -1,6 +1,8 @@
 #include "core/emergency/tew_score.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -133,7 +135,12 @@ std::optional<Range> rangeOf(const QString& cellText) {
 std::size_t rangeCount() { return ranges().size(); }
 
 QString shownChoice(const QString& valueText) {
-    return rangeOf(valueText) ? translate(valueText) : valueText;
+    // The card's word cells, saved as the card writes them.
+    static constexpr const char* kWordTextKeys[] = {"Walking", "With help", "Stretcher/immobile", "Alert",
+                                                   "Reacts to voice", "Reacts to pain", "Unresponsive", "No", "Yes"};
+    const bool word = std::any_of(std::begin(kWordTextKeys), std::end(kWordTextKeys),
+                                  [&](const char* key) { return valueText == QLatin1String(key); });
+    return word || rangeOf(valueText) ? translate(valueText) : valueText;
 }
 
 QString boundText(double bound) {

@@ -53,8 +53,8 @@ struct Range {
 std::optional<Range> rangeOf(const QString& cellText);
 std::size_t rangeCount();
 
-// A saved choice as a screen shows it: a ranged cell's text (a translation key) in the current
-// language, anything else (a typed number) as it stands.
+// A saved choice as a screen shows it: a ranged or word cell's text (a translation key,
+// "less than 20", "Walking") in the current language, anything else (a typed number) as it stands.
 QString shownChoice(const QString& valueText);
 
 // A bound as the toast prints it: shortest form, with ".0" when integral ("35.0", "38.4").

@@ -365,7 +365,7 @@ QCoro::Task<HisPatientVisit> getPatientAndVisitIdByOdooId(AccountMove invoice) {
     const auto orders = co_await SaleRepoImpl::instance().searchSaleOrder(named);
     const std::size_t found = orders.result ? orders.result->data.size() : 0;
     if (found == 0) {
-        Notifier::info(QStringLiteral("Sale_order_not_found"));
+        Notifier::info(translate("Sale_order_not_found"));
         co_return HisPatientVisit();
     }
     if (found > 1) {

@@ -29,9 +29,6 @@ namespace HIS_LOCAL {
 
 constexpr const char* kNursingPath = "/nursing-main/";
 constexpr const char* kEpisodePath = "/preventive-episode-details";
-// Shown as it stands.
-constexpr const char* kNursingTitle = "Nurse IPD (";
-constexpr const char* kNursingOpdTitle = "Nurse OPD (";
 
 // The practitioner's term; none without a practitioner, so no row is asked for "practitionerId" null.
 void addPractitioner(BaseFilter& filter, const std::optional<std::string>& practitionerId) {
@@ -89,13 +86,13 @@ BaseFilter episodesFilter(const std::optional<std::string>& practitionerId) {
 
 WorkListTabAddress nursingTabOf(const Admission& admission) {
     const std::string name = admission.patient ? admission.patient->fullName() : std::string();
-    return {std::string(HIS_LOCAL::kNursingTitle) + name + ")",
+    return {translate("Nurse_ipd_tab").arg(QString::fromStdString(name)).toStdString(),
             withQuery(HIS_LOCAL::kNursingPath, {{"visitId", admission.id.value_or("")}, {"type", "ipd"}})};
 }
 
 WorkListTabAddress nursingOpdTabOf(const Appointment& appointment) {
     const std::string name = appointment.patient ? appointment.patient->fullName() : std::string();
-    return {std::string(HIS_LOCAL::kNursingOpdTitle) + name + ")",
+    return {translate("Nurse_opd_tab").arg(QString::fromStdString(name)).toStdString(),
             withQuery(HIS_LOCAL::kNursingPath, {{"visitId", appointment.id.value_or("")}, {"type", "opd"}})};
 }
 

@@ -42,9 +42,11 @@ struct WorkListTabAddress {
     std::string title;
     std::string path;
 };
-// "Nurse IPD (" + the patient's full name + ")" at the nursing screen of the admission.
+// "Nurse IPD (<the patient's full name>)" in the interface language, at the nursing screen of
+// the admission.
 WorkListTabAddress nursingTabOf(const Admission& admission);
-// "Nurse OPD (" + the patient's full name + ")" at the nursing screen of the appointment.
+// "Nurse OPD (<the patient's full name>)" in the interface language, at the nursing screen of
+// the appointment.
 WorkListTabAddress nursingOpdTabOf(const Appointment& appointment);
 // The patient's first name at the episode's details.
 WorkListTabAddress episodeTabOf(const Episode& episode);

@@ -10,7 +10,9 @@ namespace his {
 std::string statusKey(std::string_view word) {
     const QString text = QString::fromUtf8(word.data(), qsizetype(word.size()));
     if (text.isEmpty()) return {};
-    return (text.left(1).toUpper() + text.mid(1).toLower()).toStdString();
+    // The task words join with "-" ("not-started"), the keys with "_".
+    QString key = text.left(1).toUpper() + text.mid(1).toLower();
+    return key.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
 }
 
 QString statusLabel(const std::optional<std::string>& word) { return statusKeyLabel(statusKey(word.value_or(""))); }

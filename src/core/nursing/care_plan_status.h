@@ -35,13 +35,13 @@ HIS_WIRE_ENUM(CarePlanActivityChange, {CarePlanActivityChange::Active, "active"}
               {CarePlanActivityChange::Complete, "complete"}, {CarePlanActivityChange::OnHold, "on-hold"},
               {CarePlanActivityChange::EnteredInError, "entered-in-error"}, {CarePlanActivityChange::Revoke, "revoke"});
 
-// The word as a translation key: its first letter upper case, the rest lower case
-// ("ON_HOLD" gives "On_hold"); "" for "".
+// The word as a translation key: its first letter upper case, the rest lower case, "-" as "_"
+// ("ON_HOLD" gives "On_hold", "not-started" "Not_started"); "" for "".
 std::string statusKey(std::string_view word);
 
 // The keys statusKey gives for the words the care-plan screens meet.
 inline constexpr std::array kCarePlanStatusTextKeys = {
-    "Draft",  "Active",   "On_hold",     "Completed", "Cancelled", "Entered_in_error", "In_progress",
+    "Draft",  "Active",   "On_hold",     "Completed", "Cancelled", "Entered_in_error", "In_progress", "Not_started",
     "Nursing", "Laboratory", "Radiology", "Surgery",  "Emergency", "Outpatient",       "Ipd",
     "Drug",   "Procedure", "Medication"};
 

@@ -120,14 +120,13 @@ QCoro::Task<void> assignCareplanTask(std::string taskId, std::optional<std::stri
 TaskStatusChangeState::TaskStatusChangeState(std::vector<CarePlanTask> tasks, QObject* parent)
     : QObject(parent), tasks_(std::move(tasks)) {}
 
-const std::vector<DropdownItem>& TaskStatusChangeState::statusOptions() {
-    static const std::vector<DropdownItem> options{
-        {QStringLiteral("Not Started"), HIS_LOCAL::wireText(CarePlanTaskStatus::NotStarted)},
-        {QStringLiteral("In Progress"), HIS_LOCAL::wireText(CarePlanTaskStatus::InProgress)},
-        {QStringLiteral("Completed"), HIS_LOCAL::wireText(CarePlanTaskStatus::Completed)},
-        {QStringLiteral("Cancelled"), HIS_LOCAL::wireText(CarePlanTaskStatus::Cancelled)},
+std::vector<DropdownItem> TaskStatusChangeState::statusOptions() {
+    return {
+        {translate("Not_started"), HIS_LOCAL::wireText(CarePlanTaskStatus::NotStarted)},
+        {translate("In_progress"), HIS_LOCAL::wireText(CarePlanTaskStatus::InProgress)},
+        {translate("Completed"), HIS_LOCAL::wireText(CarePlanTaskStatus::Completed)},
+        {translate("Cancelled"), HIS_LOCAL::wireText(CarePlanTaskStatus::Cancelled)},
     };
-    return options;
 }
 
 void TaskStatusChangeState::chooseStatus(std::optional<QString> value) {

@@ -73,8 +73,8 @@ class TaskStatusChangeState : public QObject {
 public:
     explicit TaskStatusChangeState(std::vector<CarePlanTask> tasks, QObject* parent = nullptr);
 
-    // The dropdown's options: labels as written, values the words sent.
-    static const std::vector<DropdownItem>& statusOptions();
+    // The dropdown's options: labels in the interface language, values the words sent.
+    static std::vector<DropdownItem> statusOptions();
 
     void chooseStatus(std::optional<QString> value);
     void setRemarks(QString remarks);

@@ -4,11 +4,13 @@
 
 #include <QFile>
 
+#include "core/base/date_extensions.h"
 #include "core/base/json_parse.h"
 #include "core/base/json_view.h"
 #include "core/base/schema.h"
 #include "core/store/asset_root.h"
 #include "core/store/language_flag.h"
+#include "core/store/option_lists.h"
 
 namespace his {
 
@@ -17,10 +19,33 @@ Translator& Translator::instance() {
     return translator;
 }
 
-void Translator::clear() { tables_.clear(); }
+void Translator::clear() {
+    tables_.clear();
+    showDateNames();
+}
 
 void Translator::install(const QString& language, QHash<QString, QString> table) {
     tables_.insert(language, std::move(table));
+    if (language == language_) showDateNames();
+}
+
+void Translator::showDateNames() const {
+    if (language_ == u"en" || !tables_.contains(language_)) {
+        DateTimeFormatting::setNames(std::nullopt);
+        return;
+    }
+    static constexpr const char* kWeekdayTextKeys[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                                       "Friday", "Saturday", "Sunday"};
+    DateTimeFormatting::Names names;
+    for (std::size_t i = 0; i < 12; ++i) {
+        names.months[i] = tr(monthKeys()[i]).toStdString();
+        names.shortMonths[i] = tr(shortMonthKeys()[i]).toStdString();
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        names.weekdays[i] = tr(kWeekdayTextKeys[i]).toStdString();
+        names.shortWeekdays[i] = tr(shortWeekdayKeys()[i]).toStdString();
+    }
+    DateTimeFormatting::setNames(std::move(names));
 }
 
 bool Translator::installFile(const QString& language, const QString& path, std::string* error) {
@@ -97,6 +122,7 @@ bool interfaceInMongolian() { return HIS_LOCAL::mongolianFlag(); }
 void Translator::setLanguage(const QString& language) {
     language_ = language;
     HIS_LOCAL::mongolianFlag() = language == u"mn";
+    showDateNames();
 }
 
 QString Translator::tr(const QString& key) const {

@@ -25,7 +25,8 @@ public:
     QHash<QString, QString> table(const QString& language) const { return tables_.value(language); }
 
     QString language() const { return language_; }
-    // An unknown language is kept as the current one; lookups then show the keys.
+    // An unknown language is kept as the current one; lookups then show the keys. Dates then
+    // name months and weekdays in the language (DateTimeFormatting::setNames).
     void setLanguage(const QString& language);
 
     QString tr(const QString& key) const;
@@ -42,6 +43,8 @@ public:
     void setMissObserver(MissObserver observer) { missObserver_ = std::move(observer); }
 
 private:
+    void showDateNames() const;
+
     QHash<QString, QHash<QString, QString>> tables_;
     QString language_ = QStringLiteral("en");
     MissObserver missObserver_;

@@ -68,7 +68,10 @@ const TextCodeTable& localConfigLabel() {
             {ws::emrTemplateAutoSave.key, "Emr_default_template_auto_save"},
             {ws::sidebarColor.key, "Sidebar_color"},
             {ws::ebarimtPrinter.key, "Ebarimt_printer"},
-            {ws::defaultPrinter.key, "Default_printer"}};
+            {ws::defaultPrinter.key, "Default_printer"},
+            {ws::processAutoReceive.key, "Process_auto_receive"},
+            {ws::fontSize.key, "Font_size"},
+            {ws::primaryTextColor.key, "Primary_text_color"}};
         std::vector<TextCodeTable::Row> rows;
         for (const auto& [key, label] : labels) rows.emplace_back(key, translate(label));
         return TextCodeTable(std::move(rows));

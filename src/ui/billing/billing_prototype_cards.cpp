@@ -97,9 +97,9 @@ AppDeposit::AppDeposit(QWidget* parent) : QWidget(parent) {
         {3, recordColumn<A>("email", "Inteded use", &A::email)},
     };
     TableRows rows{
-        HIS_LOCAL::sampleRow(DateTime::local(2024, 12, 23), "1", "Payment", "100’000", "Payment"),
-        HIS_LOCAL::sampleRow(DateTime::local(2014, 12, 23), "2", "Deposit", "500’000", "All services"),
-        HIS_LOCAL::sampleRow(DateTime::local(2026, 12, 23), "3", "", "400’000", "Remainder"),
+        HIS_LOCAL::sampleRow(DateTime::local(2024, 12, 23), "1", translate("Payment").toStdString(), "100’000", translate("Payment").toStdString()),
+        HIS_LOCAL::sampleRow(DateTime::local(2014, 12, 23), "2", translate("Deposit_kind").toStdString(), "500’000", translate("All_services").toStdString()),
+        HIS_LOCAL::sampleRow(DateTime::local(2026, 12, 23), "3", "", "400’000", translate("Remainder").toStdString()),
     };
     table_ = HIS_LOCAL::place(this, translate("Deposits"), add_,
                               HIS_LOCAL::sampleMeta("add_deposit", std::move(columns), std::move(rows)));
@@ -164,8 +164,8 @@ OutstandingBalance::OutstandingBalance(QWidget* parent) : QWidget(parent) {
         {1, recordColumn<A>("id", "Amount", &A::id, K::string, 170)},
     };
     TableRows rows{
-        HIS_LOCAL::sampleRow(std::nullopt, "0", "Unpaid balance", "", ""),
-        HIS_LOCAL::sampleRow(std::nullopt, "500", "Receivables balance", "", ""),
+        HIS_LOCAL::sampleRow(std::nullopt, "0", translate("Unpaid_balance").toStdString(), "", ""),
+        HIS_LOCAL::sampleRow(std::nullopt, "500", translate("Receivables_balance").toStdString(), "", ""),
     };
     table_ = HIS_LOCAL::place(this, translate("Outstanding balances"), receivables_,
                               HIS_LOCAL::sampleMeta("outstanding_balance_table", std::move(columns), std::move(rows)));

@@ -120,7 +120,7 @@ protected:
             p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
         };
         draw(QRect(68, 14, width() - 80, 22), kPatientName, t.titleSmall);
-        draw(QRect(68, 36, width() - 80, 18), QStringLiteral("33 нас 11 сар 22 өдөр"), t.labelSmall);
+        draw(QRect(68, 36, width() - 80, 18), translate("Sample_age"), t.labelSmall);
         const int column = (width() - 24) / int(facts_.size());
         for (std::size_t i = 0; i < facts_.size(); ++i) {
             const int x = 12 + int(i) * column;
@@ -168,13 +168,20 @@ QWidget* chipCell(SampleChip::Kind kind, const QString& text) {
 
 QString textOf(const std::optional<QString>& text) { return text.value_or(QString()); }
 
+// The sample rows' day and time, in the interface language's day pattern.
+QString sampleDate() {
+    const DateTime at = DateTime::local(2021, 3, 15, 12, 47);
+    return QString::fromStdString(
+        DateTimeFormatting::formatPattern(at, translatedPattern("Date_pattern_day", "MMM dd, yyyy") + " HH:mm"));
+}
+
 AllBilling sampleRow(int number, bool later, bool paid) {
     return AllBilling{QString::number(number),
                       later ? QStringLiteral("Дараа") : QStringLiteral("Энгийн"),
                       kPatientName,
                       kRegister,
                       kCompany,
-                      QStringLiteral("15 Mar 2021, 12:47 PM"),
+                      sampleDate(),
                       QStringLiteral("3"),
                       paid ? QStringLiteral("Төлөгдсөн") : QStringLiteral("Төлөгдөөгүй"),
                       QStringLiteral("  0 / 1’550’000₮")};
@@ -254,7 +261,7 @@ PaymentScreen::PaymentScreen(QWidget* parent) : QWidget(parent) {
     const auto& t = theme::current();
     ScrollingColumn page(this, QStringLiteral("paymentScreenScroll"), t.space.md);
     QWidget* content = page.content();
-    page.column()->addWidget(HIS_LOCAL::label(QStringLiteral("Payment"), t.titleLarge, content));
+    page.column()->addWidget(HIS_LOCAL::label(translate("Payment"), t.titleLarge, content));
 
     auto* columns = new QWidget(content);
     auto* row = new QHBoxLayout(columns);
@@ -265,14 +272,14 @@ PaymentScreen::PaymentScreen(QWidget* parent) : QWidget(parent) {
     info->setObjectName(QStringLiteral("paymentInformation"));
     auto* lines = new QVBoxLayout(info);
     lines->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
-    lines->addWidget(HIS_LOCAL::label(QStringLiteral("Payment information"), t.titleMedium, info));
-    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Amount"), QStringLiteral("50'000"), info,
+    lines->addWidget(HIS_LOCAL::label(translate("Payment_order_information"), t.titleMedium, info));
+    lines->addWidget(HIS_LOCAL::paymentInfoItem(translate("Amount"), QStringLiteral("50'000"), info,
                                                 theme::billingSample::summaryAmount));
-    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Tax"), QStringLiteral("5'000"), info));
-    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Type"), translate("Хувь/Байгууллага"), info));
-    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Membership"), QStringLiteral("VIP"), info));
-    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Discount percentage"), QStringLiteral("20%"), info));
-    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Discount account"), QStringLiteral("10000"), info));
+    lines->addWidget(HIS_LOCAL::paymentInfoItem(translate("Tax"), QStringLiteral("5'000"), info));
+    lines->addWidget(HIS_LOCAL::paymentInfoItem(translate("Type"), translate("Хувь/Байгууллага"), info));
+    lines->addWidget(HIS_LOCAL::paymentInfoItem(translate("Membership"), QStringLiteral("VIP"), info));
+    lines->addWidget(HIS_LOCAL::paymentInfoItem(translate("Discount_percentage"), QStringLiteral("20%"), info));
+    lines->addWidget(HIS_LOCAL::paymentInfoItem(translate("Discount_account"), QStringLiteral("10000"), info));
     lines->addStretch(1);
     row->addWidget(info, 3, Qt::AlignTop);
 
@@ -289,16 +296,16 @@ PaymentScreen::PaymentScreen(QWidget* parent) : QWidget(parent) {
     square->setObjectName(QStringLiteral("paymentQrSquare"));
     square->setFixedSize(315, 315);
     auto* squareLayout = new QVBoxLayout(square);
-    QLabel* scan = HIS_LOCAL::label(QStringLiteral("SCAN QR"), t.titleMedium, square);
+    QLabel* scan = HIS_LOCAL::label(translate("Scan_qr"), t.titleMedium, square);
     scan->setAlignment(Qt::AlignCenter);
     squareLayout->addWidget(scan);
     qrColumn->addWidget(square, 0, Qt::AlignHCenter);
     // Both buttons are samples: they do nothing, and no key is bound to F9.
-    print_ = new AppSolidButton(QStringLiteral("Print document - F9"), {}, qrBox);
+    print_ = new AppSolidButton(translate("Print_document") + QStringLiteral(" - F9"), {}, qrBox);
     print_->setObjectName(QStringLiteral("paymentPrintDocument"));
     qrColumn->addWidget(print_);
     rightColumn->addWidget(qrBox);
-    addService_ = new AppSolidButton(QStringLiteral("Add service"), {}, right);
+    addService_ = new AppSolidButton(translate("Add_service"), {}, right);
     addService_->setObjectName(QStringLiteral("paymentAddService"));
     rightColumn->addWidget(addService_);
     row->addWidget(right, 2, Qt::AlignTop);
@@ -320,7 +327,7 @@ CustomProfileWidget::CustomProfileWidget(QWidget* parent) : QWidget(parent) {
     auto* first = new QHBoxLayout;
     first->setSpacing(t.space.lg);
     const std::pair<QString, QString> facts[] = {
-        {HIS_LOCAL::kPatientName, QStringLiteral("33 age 11 month 22 days")},
+        {HIS_LOCAL::kPatientName, translate("Sample_age")},
         {translate("Hospital_id"), QStringLiteral("HN-000231")},
         {translate("Register"), HIS_LOCAL::kRegister},
         {translate("Phone"), QStringLiteral("99112233")},
@@ -338,10 +345,10 @@ CustomProfileWidget::CustomProfileWidget(QWidget* parent) : QWidget(parent) {
     second->addWidget(new AppVerticalDivider(0, this));
     second->addWidget(new InfoRow(translate("Membership:"), QStringLiteral("VIP"), this));
     second->addWidget(new AppVerticalDivider(0, this));
-    second->addWidget(HIS_LOCAL::label(QStringLiteral("Currency"), t.bodyMedium, this));
+    second->addWidget(HIS_LOCAL::label(translate("Currency"), t.bodyMedium, this));
     AppDropdown::Options currency;
     currency.width = 200;
-    currency.hintText = QStringLiteral("Select currency");
+    currency.hintText = translate("Select_currency");
     currency_ = new AppDropdown(
         {DropdownItem(QStringLiteral("MNT"), QStringLiteral("1")), DropdownItem(QStringLiteral("DOLLAR"), QStringLiteral("2")),
          DropdownItem(QStringLiteral("EURO"), QStringLiteral("3")), DropdownItem(QStringLiteral("POUND"), QStringLiteral("4"))},
@@ -416,7 +423,7 @@ QWidget* BillingPaymentDetailUserScreen::buildSubHeader(QWidget* parent) {
     row->addWidget(HIS_LOCAL::label(QString::fromStdString(DateTimeFormatting::formatPattern(day, translate("Billing_day_pattern").toStdString())), t.bodyMedium,
                                     header, "billingUserDay"));
     row->addStretch(1);
-    row->addWidget(HIS_LOCAL::label(QStringLiteral("Balance:"), t.bodyMedium, header));
+    row->addWidget(HIS_LOCAL::label(translate("Balance") + QStringLiteral(":"), t.bodyMedium, header));
     row->addWidget(HIS_LOCAL::label(QStringLiteral("4’000’000 ₮"), t.titleSmall, header));
     row->addWidget(new AppVerticalDivider(0, header));
     row->addWidget(new AppIconButton(Glyph::more, {}, header));

@@ -10,6 +10,7 @@
 #include "core/app/side_bar_provider.h"
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
+#include "core/blood_bank/blood_bank_grid.h"
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/chart/graph_card.h"
@@ -65,7 +66,7 @@ std::shared_ptr<AppTableMeta> gridMeta(EnumTableType type, const char* key, Tabl
 }
 
 TableColumns stockColumns(int firstWidth) {
-    TableColumns columns = {{0, readOnlyColumn("componentType", "Component_name", K::string, firstWidth)}};
+    TableColumns columns = {{0, bloodBankCodeColumn(readOnlyColumn("componentType", "Component_name", K::string, firstWidth))}};
     const std::pair<const char*, const char*> groups[] = {{"A+", "A_POSITIVE"}, {"A-", "A_NEGATIVE"}, {"B+", "B_POSITIVE"},
                                                           {"B-", "B_NEGATIVE"}, {"AB+", "AB_POSITIVE"}, {"AB-", "AB_NEGATIVE"},
                                                           {"O+", "O_POSITIVE"}, {"O-", "O_NEGATIVE"}};
@@ -80,8 +81,8 @@ TableColumns orderColumns() {
         {0, recordColumn<O>("practitioner/fullName", "Ordered_doctor",
                             [](const O& o) { return o.practitioner ? std::optional(o.practitioner->fullName()) : std::nullopt; })},
         {1, recordColumn<O>("diagnosisCode", "Diagnosis_code", &O::diagnosisCode)},
-        {2, recordColumn<O>("patient/bloodGroup", "Blood_group",
-                            [](const O& o) { return o.patient ? o.patient->bloodGroup : std::nullopt; })},
+        {2, bloodBankCodeColumn(recordColumn<O>("patient/bloodGroup", "Blood_group",
+                            [](const O& o) { return o.patient ? o.patient->bloodGroup : std::nullopt; }))},
         {3, recordColumn<O>("weight", "Weight", &O::weight)},
         {4, recordColumn<O>("patient/fullName", "Patient_name",
                             [](const O& o) { return o.patient ? std::optional(o.patient->fullName()) : std::nullopt; })},

@@ -15,6 +15,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/language_follow.h"
 #include "ui/common/field_label.h"
 #include "ui/theme/theme.h"
 
@@ -77,6 +78,13 @@ AppDropdown::AppDropdown(std::vector<DropdownItem> items, ChoiceChanged onChange
     clear_->setObjectName(QStringLiteral("dropdownClear"));
     clear_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(clear_);
+    // A hint that is the translator's text follows a language switch, as the options do.
+    followLanguage(this, [this](const QString& from, const QString& to) {
+        if (const std::optional<QString> text = switchedText(options_.hintText, from, to)) {
+            options_.hintText = *text;
+            refresh();
+        }
+    });
     refresh();
 }
 

@@ -81,13 +81,14 @@ DialysisHeader::DialysisHeader(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(HIS_LOCAL::kGap, HIS_LOCAL::kGap, HIS_LOCAL::kGap, HIS_LOCAL::kGap);
     row->setSpacing(0);
-    const std::pair<const char*, const char*> boxes[] = {
-        {"Active Diagnosis", "MUPS"}, {"Diagnosis Date", "2023.10.11"}, {"Addmission Date", "2023.10.11"}};
+    const std::pair<QString, const char*> boxes[] = {{translate("Active_diagnosis"), "MUPS"},
+                                                     {translate("Diagnosis_date"), "2023.10.11"},
+                                                     {translate("Admission_date"), "2023.10.11"}};
     bool first = true;
     for (const auto& [label, value] : boxes) {
         if (!first) row->addStretch(1);
         first = false;
-        auto* box = new VitalBox(QString::fromLatin1(label), QString::fromLatin1(value), this);
+        auto* box = new VitalBox(label, QString::fromLatin1(value), this);
         box->setContentsMargins(0, 0, 5, 0);
         row->addWidget(box);
     }
@@ -168,7 +169,7 @@ DialysisExaminationTable::DialysisExaminationTable(Kind kind, TableRows rows, QW
     auto* card = new AppCard(nullptr, {}, nullptr, QMargins(16, 8, 16, 8), this);
     card->setObjectName(records ? QStringLiteral("patientRecordCard") : QStringLiteral("dialysisChecklistCard"));
     AppTable::Options options;
-    options.title = records ? QStringLiteral("Patient Order") : QStringLiteral("Dialysis Checklist");
+    options.title = records ? translate("Patient Order") : translate("Dialysis_checklist");
     options.showDivider = true;
     table_ = new AppTable(meta_, std::move(options), card);
     table_->setObjectName(records ? QStringLiteral("patientRecordGrid") : QStringLiteral("dialysisChecklistGrid"));
@@ -218,9 +219,9 @@ void DialysisExamination::onInitAsync() {
         PatientRecordsTableModel row;
         row.id = number.toStdString();
         row.date = Clock::now();
-        row.name = ("Patient Name " + number).toStdString();
-        row.record = ("Record " + number).toStdString();
-        row.createdBy = ("Doctor Name " + number).toStdString();
+        row.name = translate("Sample_patient_name").arg(number).toStdString();
+        row.record = translate("Sample_record").arg(number).toStdString();
+        row.createdBy = translate("Sample_doctor_name").arg(number).toStdString();
         records_.push_back(std::move(row));
     }
     for (int n = 1; n <= HIS_LOCAL::kSampleRows; ++n) {
@@ -228,9 +229,9 @@ void DialysisExamination::onInitAsync() {
         DialysisChecklistTableModel row;
         row.id = number.toStdString();
         row.date = Clock::now();
-        row.name = ("Patient Name " + number).toStdString();
-        row.parameters = ("Parameters " + number).toStdString();
-        row.recordedBy = ("Doctor Name " + number).toStdString();
+        row.name = translate("Sample_patient_name").arg(number).toStdString();
+        row.parameters = translate("Sample_parameters").arg(number).toStdString();
+        row.recordedBy = translate("Sample_doctor_name").arg(number).toStdString();
         checklist_.push_back(std::move(row));
     }
 }

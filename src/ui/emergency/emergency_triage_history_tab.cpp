@@ -18,6 +18,7 @@
 #include "core/app/table/table_row.h"
 #include "core/app/ui_ports.h"
 #include "core/emergency/emergency_patient_list_provider.h"
+#include "core/emergency/tew_score.h"
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -69,16 +70,26 @@ TableRows tableRows(const std::vector<EmergencyTriageQueue>& queues) {
     return rows;
 }
 
+// A column of the card's saved choices, shown in the interface language.
+AppTableColumnMeta choiceColumn(AppTableColumnMeta column, std::optional<std::string> EmergencyTriageQueue::*field) {
+    column.cellText = [field](const TableRow& row) {
+        const EmergencyTriageQueue* queue = row.as<EmergencyTriageQueue>();
+        return queue ? tew_score::shownChoice(textOf(queue->*field)) : QString();
+    };
+    return column;
+}
+
 TableColumns historyColumns() {
     using T = EmergencyTriageQueue;
     return {
         {1, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40)},
-        {2, recordColumn<T>("mobility", "Mobility", &T::mobility)},
-        {3, recordColumn<T>("respiratoryRate", "RR", &T::respiratoryRate)},
-        {4, recordColumn<T>("hearthRate", "Heart_rate", &T::hearthRate, EnumTableColumnType::string, 150)},
-        {5, recordColumn<T>("bodyTemperature", "Temperature", &T::bodyTemperature)},
-        {6, recordColumn<T>("responsivenessAVPU", "AVPU", &T::responsivenessAVPU)},
-        {7, recordColumn<T>("trauma", "Trauma", &T::trauma)},
+        {2, choiceColumn(recordColumn<T>("mobility", "Mobility", &T::mobility), &T::mobility)},
+        {3, choiceColumn(recordColumn<T>("respiratoryRate", "RR", &T::respiratoryRate), &T::respiratoryRate)},
+        {4, choiceColumn(recordColumn<T>("hearthRate", "Heart_rate", &T::hearthRate, EnumTableColumnType::string, 150),
+                         &T::hearthRate)},
+        {5, choiceColumn(recordColumn<T>("bodyTemperature", "Temperature", &T::bodyTemperature), &T::bodyTemperature)},
+        {6, choiceColumn(recordColumn<T>("responsivenessAVPU", "AVPU", &T::responsivenessAVPU), &T::responsivenessAVPU)},
+        {7, choiceColumn(recordColumn<T>("trauma", "Trauma", &T::trauma), &T::trauma)},
         {8, recordColumn<T>("dateCreated", "Date_created", &T::dateCreated, EnumTableColumnType::datetime)},
     };
 }
@@ -250,10 +261,10 @@ std::vector<QString> EmergencyTriageHistoryTab::figureValues(const std::vector<E
     values[pain] = QStringLiteral("—");
     if (queues.empty()) return values;
     const EmergencyTriageQueue& first = queues.front();
-    values[temperature] = HIS_LOCAL::textOf(first.bodyTemperature);
-    values[heartRate] = HIS_LOCAL::textOf(first.hearthRate);
-    values[respiratoryRate] = HIS_LOCAL::textOf(first.respiratoryRate);
-    values[avpu] = HIS_LOCAL::textOf(first.responsivenessAVPU);
+    values[temperature] = tew_score::shownChoice(HIS_LOCAL::textOf(first.bodyTemperature));
+    values[heartRate] = tew_score::shownChoice(HIS_LOCAL::textOf(first.hearthRate));
+    values[respiratoryRate] = tew_score::shownChoice(HIS_LOCAL::textOf(first.respiratoryRate));
+    values[avpu] = tew_score::shownChoice(HIS_LOCAL::textOf(first.responsivenessAVPU));
     values[bloodPressure] = HIS_LOCAL::textOf(first.sbp);
     values[fio2] = HIS_LOCAL::textOf(first.fio2);
     values[spo2] = HIS_LOCAL::textOf(first.spo2);

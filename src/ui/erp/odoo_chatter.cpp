@@ -84,7 +84,7 @@ void OdooChatter::buildFollowRow(QVBoxLayout* column, QWidget* body) {
     followCheck_->setObjectName(QStringLiteral("chatterFollowCheck"));
     row->addWidget(followCheck_);
     // The two texts of the control are shown as they stand.
-    followText_ = new AppTextButton(QStringLiteral("Follow"), [this] { pressFollow(); }, body);
+    followText_ = new AppTextButton(translate("Follow"), [this] { pressFollow(); }, body);
     followText_->setObjectName(QStringLiteral("chatterFollow"));
     row->addWidget(followText_);
     column->addLayout(row);
@@ -134,7 +134,7 @@ void OdooChatter::renderFollowers() {
     }
     const bool following = state_.isFollow();
     followCheck_->setVisible(following);
-    followText_->setText(following ? QStringLiteral("Following") : QStringLiteral("Follow"));
+    followText_->setText(translate(following ? "Following" : "Follow"));
     const auto& t = theme::current();
     followText_->setTextColor(following ? t.success : t.accent);
     // Without an ERP partner there is nobody to follow with.

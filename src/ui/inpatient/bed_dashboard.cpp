@@ -136,6 +136,8 @@ QWidget* BedDashboard::buildCounters(QWidget* parent) {
     auto* flow = new FlowLayout(box, 16, 16);
     InfoCardStyle style;
     style.width = kCounterWidth;
+    // The picture is a white line drawing: drawn in the brand tone, it shows on the card.
+    style.iconTint = &theme::Tokens::primaryTone;
     for (std::size_t i = 0; i < counters_.size(); ++i) {
         auto* card = new InfoCard(translate(HIS_LOCAL::kCounterTitleKeys[i]), QString::fromLatin1(HIS_LOCAL::kCounterIcon),
                                   HIS_LOCAL::kNoFigure, QString(), style, box);

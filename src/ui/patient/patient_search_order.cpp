@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
@@ -58,7 +59,7 @@ QWidget* PatientSearchOrder::buildSearchRow() {
     auto* flow = new FlowLayout(row, gap, gap);
     AppDropdown::Options choice;
     choice.hideLabel = true;
-    choice.hintText = QStringLiteral("All Column");
+    choice.hintText = translate("All_columns");
     columnChoice_ = new AppDropdown(
         PatientSearchOrderState::columnChoices(),
         [this](const std::optional<QString>& value) { state_.chooseColumn(value); }, choice);
@@ -66,7 +67,7 @@ QWidget* PatientSearchOrder::buildSearchRow() {
     flow->addWidget(columnChoice_);
     AppInputField::Options field;
     field.controller = searchText_;
-    field.hintText = QStringLiteral("Type here to search...");
+    field.hintText = translate("Type_here_to_search");
     field.width = 300;
     searchField_ = new AppInputField(std::move(field));
     searchField_->setObjectName(QStringLiteral("patientSearchOrderText"));

@@ -79,13 +79,16 @@ QWidget* RadiologyServicesScreen::buildGrid(QWidget* parent) {
     AppTableColumnMeta editColumn = readOnlyColumn("", "", EnumTableColumnType::action, 40);
     editColumn.disableSearch = true;
     editColumn.actions = std::vector<AppTableCellActionMeta>{pen};
+    // A room's AE title names it to the modalities as the administrator typed it ("CT_MAIN").
+    AppTableColumnMeta aeTitles = recordColumn<T>("aeTitle", "Ae_title", &T::aeTitle);
+    aeTitles.identifiers = true;
     meta->columns = {
         {0, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40)},
         {1, recordColumn<T>("dateCreated", "Date", &T::dateCreated, EnumTableColumnType::datetime, 130)},
         {3, recordColumn<T>("name", "Name", &T::name)},
         {4, recordColumn<T>("description", "Description", &T::description)},
         {5, recordColumn<T>("modality", "Modality", &T::modality)},
-        {6, recordColumn<T>("aeTitle", "Ae_title", &T::aeTitle)},
+        {6, aeTitles},
         {8, recordColumn<T>("station", "Station", &T::station)},
         {10, recordColumn<T>("spStepId", "SpStepId", &T::spStepId)},
         {12, recordColumn<T>("spStepDesc", "SpStepDesc", &T::spStepDesc)},

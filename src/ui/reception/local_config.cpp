@@ -201,7 +201,7 @@ QWidget* LocalConfig::fontSizeLine(const std::string& key, QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(HIS_LOCAL::fieldLabel(translate("Font_size"), line));
     const int value = state_.fontSizeOf(key);
-    auto* sample = new QLabel(QStringLiteral("aA"), line);
+    auto* sample = new QLabel(translate("Font_sample"), line);
     sample->setObjectName(QStringLiteral("localConfigFontSample"));
     QFont font = sample->font();
     font.setPixelSize(LocalConfigState::kBaseFontSize + value);

@@ -61,8 +61,8 @@ QString RenderQAndA::question() const { return question_->text(); }
 QString RenderQAndA::shownAnswer() const { return answer_->text(); }
 
 QString RenderQAndA::placeholderAnswer() {
-    return QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
-                          "incididunt ut labore et dolore magna aliqua.");
+    // No answer comes with the questions yet.
+    return QStringLiteral("—");
 }
 
 PatientAnswer::PatientAnswer(QWidget* parent) : QWidget(parent) {
@@ -83,8 +83,7 @@ PatientAnswer::PatientAnswer(QWidget* parent) : QWidget(parent) {
                                HIS_LOCAL::kEndMargin);
     column->setSpacing(0);
 
-    // Not translated.
-    title_ = HIS_LOCAL::label(QStringLiteral("Doctor's questionnaire"), "patientAnswerTitle", content);
+    title_ = HIS_LOCAL::label(translate("Doctors_questionnaire"), "patientAnswerTitle", content);
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);
     column->addSpacing(HIS_LOCAL::kSectionGap);

@@ -24,6 +24,7 @@ public:
     QString question() const;
     QString shownAnswer() const;
 
+    // The answer shown while none is given: "—".
     static QString placeholderAnswer();
 
 private:

@@ -228,7 +228,8 @@ QWidget* PractitionerProfileScreen::headerCard(const Practitioner& practitioner,
     auto* specialities = new QLabel(QString::fromStdString(practitioner.getSpecialityNames()), body);
     specialities->setObjectName(QStringLiteral("profileSpecialities"));
     texts->addWidget(specialities);
-    auto* code = new QLabel(QStringLiteral("Code: ") + QString::fromStdString(practitioner.code.value_or(std::string())), body);
+    const QString shownCode = practitioner.code ? QString::fromStdString(*practitioner.code) : QStringLiteral("—");
+    auto* code = new QLabel(translate("Code") + QStringLiteral(": ") + shownCode, body);
     code->setObjectName(QStringLiteral("profileCode"));
     texts->addWidget(code);
     row->addLayout(texts, 1);

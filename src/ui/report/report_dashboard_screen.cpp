@@ -54,7 +54,9 @@ GraphChartSeries line(QString name, std::size_t index, const std::vector<ChartDa
 
 std::vector<GraphChartSeries> linesOf(const InsuranceStatsModel::Lines& lines) {
     std::vector<GraphChartSeries> out;
-    for (const auto& [key, points] : lines) out.push_back(line(QString::fromStdString(key), out.size(), &points));
+    // The claims without the value are one line, named so in the interface language.
+    for (const auto& [key, points] : lines)
+        out.push_back(line(key == "null" ? translate("Unknown") : QString::fromStdString(key), out.size(), &points));
     return out;
 }
 

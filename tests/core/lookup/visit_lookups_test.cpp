@@ -278,7 +278,7 @@ TEST_F(VisitLookupsTest, InvoiceToPatientAndVisitNeedsExactlyOneSaleOrder) {
         {"found", erp(R"([{"id":9}])"), invoice, R"({"patients":{"5":"p1"},"visits":{"9":"v1"}})", "p1", "v1", {}},
         {"no visit", erp(R"([{"id":9}])"), invoice, R"({"patients":{"5":"p1"},"visits":{}})", "p1", std::nullopt, {}},
         {"no patient", erp(R"([{"id":9}])"), invoice, R"({"patients":{},"visits":{"9":"v1"}})", std::nullopt, std::nullopt, {}},
-        {"no order", erp("[]"), invoice, "", std::nullopt, std::nullopt, {"Sale_order_not_found"}},
+        {"no order", erp("[]"), invoice, "", std::nullopt, std::nullopt, {translate("Sale_order_not_found").toStdString()}},
         {"two orders", erp(R"([{"id":9},{"id":10}])"), invoice, "", std::nullopt, std::nullopt,
          {translate("Sale_order_not_unique").toStdString()}},
         {"a partner that is not a number", erp(R"([{"id":9}])"), R"({"invoice_origin":"S0009","partner_id":false})", "",

@@ -11,6 +11,7 @@
 #include "core/inpatient/inpatient_records.h"
 #include "core/lookup/work_list_tabs.h"
 #include "core/store/color_tables.h"
+#include "core/store/translator.h"
 #include "support/filter_line.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -139,6 +140,20 @@ TEST_F(WorkListTabsTest, TheTabsARowOpensCarryEncodedIdsAndPlainTitles) {
     EXPECT_EQ(opd.path, "/nursing-main/?visitId=ap%2F1%26type%3Dipd&type=opd");
     EXPECT_EQ(opd.title.rfind("Nurse OPD (", 0), 0u);
     EXPECT_NE(opd.title.find("Bold"), std::string::npos);
+
+    // In Mongolian the titles are Mongolian around the patient's name.
+    {
+        struct BackToEnglish {
+            ~BackToEnglish() { Translator::instance().setLanguage("en"); }
+        } back;
+        Translator::instance().setLanguage("mn");
+        const QString name = QString::fromStdString(admission.patient->fullName());
+        EXPECT_EQ(QString::fromStdString(nursingTabOf(admission).title),
+                  Translator::instance().table("mn").value("Nurse_ipd_tab").arg(name));
+        EXPECT_EQ(QString::fromStdString(nursingOpdTabOf(appointment).title),
+                  Translator::instance().table("mn").value("Nurse_opd_tab").arg(name));
+        EXPECT_EQ(nursingTabOf(admission).title.rfind("Nurse", 0), std::string::npos);
+    }
 
     Episode episode;
     episode.id = "e/1";

@@ -34,7 +34,8 @@ TEST(CarePlanStatus, KeysLabelsAndColoursOfStatusWords) {
         {"entered_in_error", "Entered_in_error", "Entered in error", material::kRed},
         {"Active", "Active", "Active", material::kBlue},
         {"completed", "Completed", "Completed", material::kGreen},
-        {"in-progress", "In-progress", "In-progress", std::nullopt},
+        {"in-progress", "In_progress", "In progress", std::nullopt},
+        {"not-started", "Not_started", "Not started", std::nullopt},
         {"PAUSED", "Paused", "Paused", std::nullopt},
         {"", "", "", std::nullopt},
         {std::nullopt, "", "", std::nullopt},
@@ -46,6 +47,7 @@ TEST(CarePlanStatus, KeysLabelsAndColoursOfStatusWords) {
     }
     EXPECT_EQ(statusLabel(std::string("ON_HOLD")), translate("On_hold"));
     EXPECT_EQ(statusLabel(std::string("PAUSED")), QStringLiteral("Paused"));
+    EXPECT_EQ(statusLabel(std::string("not-started")), QStringLiteral("Not started"));
     EXPECT_EQ(statusLabel(std::string("NURSING")), translate("Nursing"));
 }
 
@@ -259,7 +261,7 @@ TEST_F(CarePlanStatesTest, TheTaskStatusChangeSendsOneObjectPerSelectedTask) {
     EXPECT_EQ(stub->requestCount(), 0u);
 
     ASSERT_EQ(TaskStatusChangeState::statusOptions().size(), 4u);
-    EXPECT_EQ(TaskStatusChangeState::statusOptions()[1].label, QStringLiteral("In Progress"));
+    EXPECT_EQ(TaskStatusChangeState::statusOptions()[1].label, QStringLiteral("In progress"));
     state.chooseStatus(TaskStatusChangeState::statusOptions()[1].value);
     state.setRemarks(QStringLiteral("dressing changed"));
     EXPECT_TRUE(state.canSave());

@@ -49,8 +49,10 @@ TEST_F(StatusTables, StatusCodeMapRows) {
 TEST_F(StatusTables, StatusMapRowsAndExactKeys) {
     const auto mn = statusTablesLoad("mn-MN.json");
     const auto& table = his::statusMap();
-    EXPECT_EQ(table.size(), 131u);
+    EXPECT_EQ(table.size(), 133u);
     EXPECT_EQ(table.label("IN_PROGRESS"), mn["In_progress"].toString());
+    EXPECT_EQ(table.label("REWARD"), mn["Reward"].toString());
+    EXPECT_EQ(table.label("DOWNPAYMENT"), mn["Down_payment"].toString());
     EXPECT_EQ(table.label("To invoice"), mn["To_invoice"].toString());
     EXPECT_EQ(table.label("ACTIVE"), mn["Available"].toString());
     EXPECT_EQ(table.label("PRECESSED"), mn["Precessed"].toString());

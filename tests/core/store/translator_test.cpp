@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "core/base/date_extensions.h"
 #include "core/store/asset_root.h"
 #include "core/store/translator.h"
 
@@ -86,6 +87,37 @@ TEST(TranslatorPattern, ADatePatternFromTheTableOrTheFallback) {
     EXPECT_EQ(his::translatedPattern("Date_pattern_day", "dd.MM.yyyy"), "MMM dd, yyyy");
     EXPECT_EQ(his::translatedPattern("Date_pattern_month", "yyyy MM"), "yyyy MM");
     his::UtilsLocalization::initLanguages();
+}
+
+// Dates name months and weekdays in the interface language, from its table, and in English again
+// after a switch back.
+TEST(TranslatorPattern, DatesNameMonthsAndWeekdaysInTheInterfaceLanguage) {
+    auto& t = his::Translator::instance();
+    ASSERT_TRUE(his::UtilsLocalization::initLanguages());
+    const his::DateTime day = his::DateTime::local(2026, 12, 28, 14, 5);  // a Monday
+    const struct {
+        const char* language;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {"mn", "MMM dd yyyy", "12 сар 28 2026"},
+        {"mn", "MMMM", "12-р сар"},
+        {"mn", "yyyy.MM.dd EEE", "2026.12.28 Да"},
+        {"mn", "EEEE", "Даваа"},
+        {"mn", "MMMMM", "12"},
+        {"en", "MMM dd yyyy", "Dec 28 2026"},
+        {"en", "yyyy.MM.dd EEE", "2026.12.28 Mon"},
+        {"en", "EEEE, MMMM d", "Monday, December 28"},
+    };
+    for (const auto& c : cases) {
+        t.setLanguage(c.language);
+        EXPECT_EQ(his::DateTimeFormatting::formatPattern(day, c.pattern), c.expected) << c.language << " " << c.pattern;
+    }
+    t.setLanguage("mn");
+    t.clear();  // no table: the English names again
+    EXPECT_EQ(his::DateTimeFormatting::formatPattern(day, "MMM"), "Dec");
+    his::UtilsLocalization::initLanguages();
+    t.setLanguage("en");
 }
 
 TEST_F(TranslatorFixture, BrokenTablesAreClearErrors) {

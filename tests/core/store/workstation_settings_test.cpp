@@ -49,13 +49,14 @@ TEST_P(WorkstationSettings, GroupsKeysAndDefaultsInOrder) {
 
 TEST_P(WorkstationSettings, LabelsTranslatedInTheLanguageOfFirstUse) {
     const auto& labels = localConfigLabel();
-    EXPECT_EQ(labels.size(), 11u);
+    EXPECT_EQ(labels.size(), 14u);
     EXPECT_EQ(labels.label("GOLOMT_POS_URL"), tr("Url"));
     EXPECT_EQ(labels.label("TDB_POS_URL"), tr("Url"));
     EXPECT_EQ(labels.label("DATABANK_URL"), tr("Databank_url"));
     EXPECT_EQ(labels.label("DEFAULT_PRINTER"), tr("Default_printer"));
-    for (const char* key : {"PROCESS_AUTO_RECEIVE", "FONT_SIZE", "PRIMARY_TEXT_COLOR"})
-        EXPECT_FALSE(labels.label(key)) << key;
+    EXPECT_EQ(labels.label("PROCESS_AUTO_RECEIVE"), tr("Process_auto_receive"));
+    EXPECT_EQ(labels.label("FONT_SIZE"), tr("Font_size"));
+    EXPECT_EQ(labels.label("PRIMARY_TEXT_COLOR"), tr("Primary_text_color"));
     for (const auto& [key, label] : labels.rows()) EXPECT_FALSE(label.isEmpty()) << key;
     Translator::instance().setLanguage(language() == u"mn" ? "en" : "mn");
     EXPECT_EQ(localConfigLabel().label("GOLOMT_POS_PORT"), tr("Port"));

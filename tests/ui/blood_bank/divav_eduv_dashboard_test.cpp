@@ -84,14 +84,14 @@ TEST_F(DivavEduvDashboardTest, TheCardsStockTableOrdersAndChartFollowTheReplies)
     AppTableModel& stock = screen.stockTable()->model();
     EXPECT_EQ(stock.index(0, 0).data().toString(), "WHOLE");
     EXPECT_EQ(stock.index(0, 1).data().toString(), "7");   // A+
-    EXPECT_EQ(stock.index(1, 0).data().toString(), "PLASMA");
+    EXPECT_EQ(stock.index(1, 0).data().toString(), translate("Plasma")) << "a component by its label";
     EXPECT_EQ(stock.index(1, 8).data().toString(), "2");   // O-
     EXPECT_EQ(stock.index(1, 1).data().toString(), "0");
 
     AppTableModel& orders = screen.ordersTable()->model();
     ASSERT_EQ(orders.rowCount(), 1);
     EXPECT_EQ(orders.index(0, 1).data().toString(), "D50.0");
-    EXPECT_EQ(orders.index(0, 2).data().toString(), "A_POSITIVE");
+    EXPECT_EQ(orders.index(0, 2).data().toString(), translate("Blood_group_A_positive")) << "a group by its label";
 
     ASSERT_NE(screen.chart(), nullptr);
     EXPECT_EQ(labels(screen.chart()), (std::vector<QString>{"B-", "O+"}));
@@ -103,6 +103,12 @@ TEST_F(DivavEduvDashboardTest, TheCardsStockTableOrdersAndChartFollowTheReplies)
     test::settle();
     EXPECT_EQ(labels(screen.chart()), (std::vector<QString>{"O-"}));
     EXPECT_EQ(screen.chart()->model().selectedOption(), std::optional<QString>("PLASMA"));
+    // The choices show the components by their labels and send their codes.
+    const std::vector<DropdownItem> choices = screen.chart()->model().optionItems();
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[1].label, translate("Plasma"));
+    EXPECT_EQ(choices[1].value, "PLASMA");
+    EXPECT_EQ(choices[0].label, "WHOLE") << "a code the table lacks as it came";
 }
 
 // The two cross-match outcomes of an order read apart, and say which is which, in both languages.

@@ -11,6 +11,7 @@
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "ui/common/app_dropdowns.h"
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/field_label.h"
 #include "ui/common/language_follow.h"
@@ -67,6 +68,19 @@ TEST_F(LanguageFollowTest, ThePaginationsRangeLineFollowsTheSwitch) {
     EXPECT_EQ(pages.rangeText(), "11 - 20, Total 25");
     switchTo("mn");
     EXPECT_EQ(pages.rangeText(), "11 - 20, " + mn("Total") + " 25");
+}
+
+// A dropdown's hint that is the translator's text follows the switch; the choice is kept.
+TEST_F(LanguageFollowTest, ADropdownsHintFollowsTheSwitch) {
+    AppDropdown::Options options;
+    options.hintText = translate("All_columns");
+    AppDropdown dropdown({DropdownItem(translate("Name"), QStringLiteral("name"))}, {}, options);
+    const auto shown = [&] { return dropdown.findChild<QLabel*>(QStringLiteral("dropdownText"))->text(); };
+    ASSERT_EQ(shown(), "All columns");
+    switchTo("mn");
+    EXPECT_EQ(shown(), mn("All_columns"));
+    switchTo("en");
+    EXPECT_EQ(shown(), "All columns");
 }
 
 // A dashboard's day bar shows the day in the language on view, again after a switch.

@@ -229,6 +229,7 @@ TEST_F(DialysisScreensTest, RowMenusOpenTheNotesDialogWhichKeepsNothingAndTheRec
 }
 
 TEST_F(DialysisScreensTest, TheExaminationShowsSixSampleRowsEachThatNoCardOrIconChanges) {
+    useShippedTexts();  // the sample rows' texts are the tables'
     const DateTime made = DateTime::local(2024, 3, 1, 9, 30, 5);
     ScopedClock clock(made);
     auto* exam = show(new DialysisExamination(window()));

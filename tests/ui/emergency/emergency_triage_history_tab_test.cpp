@@ -170,6 +170,33 @@ TEST_F(EmergencyTriageHistoryTabTest, TheTabShowsTheCaseItsLatestValuesAndTheFir
     EXPECT_EQ(Json::parse(stub->requestsTo("POST", kSearch).back().body)["range"]["page"], 1);
 }
 
+// The card's saved choices ("Walking", "less than 41") show in the interface language, in the
+// figures and the table; a typed number as it stands.
+TEST_F(EmergencyTriageHistoryTabTest, TheSavedChoicesShowInMongolian) {
+    struct BackToEnglish {
+        ~BackToEnglish() { his::Translator::instance().setLanguage("en"); }
+    } back;
+    ASSERT_TRUE(his::UtilsLocalization::initLanguages());
+    his::Translator::instance().setLanguage("mn");
+    stub->on("POST", kSearch, assessments(2));
+    EmergencyTriageHistoryTab* tab = open();
+    using F = EmergencyTriageHistoryTab;
+    EXPECT_EQ(value(tab, F::avpu), his::translate("Alert"));
+    EXPECT_EQ(value(tab, F::heartRate), his::translate("less than 41"));
+    EXPECT_EQ(value(tab, F::temperature), "36.6");
+    EXPECT_NE(his::translate("Walking"), "Walking");
+    const QAbstractItemModel* model = tab->table()->view()->model();
+    const auto shown = [&](int row, const char* key) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == his::translate(key))
+                return model->index(row, c).data().toString();
+        return QString();
+    };
+    EXPECT_EQ(shown(0, "Mobility"), his::translate("Walking"));
+    EXPECT_EQ(shown(0, "Heart_rate"), his::translate("less than 41"));
+    EXPECT_EQ(shown(1, "Heart_rate"), "72");
+}
+
 TEST_F(EmergencyTriageHistoryTabTest, ACaseWithoutAssessmentsShowsEmptyValuesAndADischargedOneOnlyTriage) {
     stub->on("POST", kSearch, assessments(0));
     EmergencyTriageHistoryTab* tab = open(openCase("DISCHARGED"));

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "support/settle.h"
+#include "ui/common/table/app_table_model.h"
 #include "widget_driver/screen_walk.h"
 
 namespace his {
@@ -92,6 +93,19 @@ TEST(ScreenCheckTest, ASoundScreenPassesAndEachFaultBroughtBackIsNamed) {
         auto* save = new QPushButton(QStringLiteral("Save"));
         frame.page()->layout()->addWidget(save);
         EXPECT_EQ(frame.faults({}), QStringList()) << "a sound screen";
+        // A column of identifiers shown as typed (a DICOM AE title) holds no enum code.
+        frame.addCell("rooms", QStringLiteral("CT_MAIN"));
+        frame.page()->findChild<QTableWidget*>(QStringLiteral("rooms"))->item(0, 0)->setData(AppTableModel::IdentifierRole, true);
+        EXPECT_EQ(frame.faults({}), QStringList()) << "an AE title in a column of identifiers";
+    }
+    {
+        // In Mongolian: a name shortened as the records write it, an address and identifiers.
+        Frame frame;
+        ScreenCheck mongolian;
+        mongolian.english = false;
+        mongolian.allowedLatin = {QStringLiteral("tsend"), QStringLiteral("ts.")};
+        frame.page()->layout()->addWidget(new QLabel(QStringLiteral("Ts. Хулан batbold@example.mn EMD-2026-00011_CANCEL (/dummy)")));
+        EXPECT_EQ(frame.faults(mongolian), QStringList()) << "names, addresses and identifiers in Mongolian";
     }
     const Fault faults[] = {
         {"a column cut where the columns would fit",

@@ -1,11 +1,13 @@
 // The bed screens on the stub: the ward chooser, the board's room blocks with their grids and
 // cards, the status menu through a scripted menu, and the booking page's calendar and list.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
@@ -24,6 +26,7 @@
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
+#include "ui/common/app_widgets.h"
 #include "ui/common/context_menu_port.h"
 #include "ui/common/frozen_grid_view.h"
 #include "ui/common/table/app_table.h"
@@ -36,6 +39,7 @@
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/er_bed_management.h"
 #include "ui/inpatient/ipd_bed_book.h"
+#include "ui/theme/theme.h"
 
 namespace bed_screens_test {
 
@@ -273,6 +277,18 @@ TEST_F(BedDashboardTest, TheDashboardShowsTheFetchedFiguresAndADashForAFailedOne
     EXPECT_EQ(page->provider().ageGroups().size(), 2u);
     EXPECT_NE(page->ageGroupChart(), nullptr);
     EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("bedWeeklySampleNote")), nullptr);
+
+    // The counter's picture, a white line drawing, stands out from its card.
+    his::InfoCard* counter = page->counter(0);
+    auto* picture = counter->findChild<his::AppSvg*>();
+    ASSERT_NE(picture, nullptr);
+    const QImage drawn = counter->grab().toImage();
+    const QRect area(picture->mapTo(counter, QPoint(0, 0)), picture->size());
+    double most = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            most = std::max(most, his::theme::contrastRatio(drawn.pixelColor(x, y), his::theme::current().card));
+    EXPECT_GE(most, 3.0) << "the counter's picture on its card";
 }
 
 class BedListTest : public BedScreensTest {

@@ -307,7 +307,7 @@ TEST_F(CarePlanWidgetsTest, TheStatusDialogOffersSaveOnceAStatusIsChosenAndSends
     QMenu* menu = dialog->statusField()->menu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 4);
-    EXPECT_EQ(menu->actions()[0]->text(), "Not Started");
+    EXPECT_EQ(menu->actions()[0]->text(), translate("Not_started"));
     menu->actions()[1]->trigger();
     test::settle();
     EXPECT_TRUE(dialog->saveButton()->isVisible());

@@ -9,6 +9,7 @@
 
 #include "core/base/clock.h"
 #include "core/store/env.h"
+#include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/insurance_claims.h"
 #include "support/settle.h"
@@ -82,7 +83,7 @@ TEST_F(ReportDashboardScreenTest, TheCardsAndChartsShowTheClaimsOfTheDay) {
     EXPECT_EQ(screen->subTypeChart()->model().series()[0].data[0].y, 2);
     EXPECT_EQ(HIS_LOCAL::namesOf(screen->wardChart()), QStringList{"Ward 1"});
     EXPECT_EQ(HIS_LOCAL::namesOf(screen->ageChart()).size(), 11);
-    EXPECT_EQ(HIS_LOCAL::namesOf(screen->drgChart()), (QStringList{"D1", "null"}));
+    EXPECT_EQ(HIS_LOCAL::namesOf(screen->drgChart()), (QStringList{"D1", translate("Unknown")})) << "the claims without a DRG";
     ASSERT_NE(screen->icdChart(), nullptr);
     const auto& icd = screen->icdChart()->model().series();
     ASSERT_EQ(icd.size(), 1u);

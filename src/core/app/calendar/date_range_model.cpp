@@ -84,7 +84,7 @@ std::vector<MonthCard> AppCalendarProvider::monthCards() const {
         MonthCard card;
         card.month = month;
         card.isSelected = month.year() == selectedMonth_.year() && month.month() == selectedMonth_.month();
-        card.label = DateTimeFormatting::formatPattern(month, "MMMM").substr(0, 3);
+        card.label = DateTimeFormatting::formatPattern(month, "MMM");
         cards.push_back(std::move(card));
     }
     return cards;

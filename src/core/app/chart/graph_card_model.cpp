@@ -107,7 +107,8 @@ ColumnCorners GraphCardModel::columnCorners() const {
 std::vector<DropdownItem> GraphCardModel::optionItems() const {
     std::vector<DropdownItem> items;
     if (!options_.options) return items;
-    for (const QString& option : *options_.options) items.emplace_back(option, option);
+    for (const QString& option : *options_.options)
+        items.emplace_back(options_.optionLabel ? options_.optionLabel(option) : option, option);
     return items;
 }
 

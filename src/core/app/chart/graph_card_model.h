@@ -116,6 +116,8 @@ public:
         std::optional<std::vector<QString>> options;
         std::optional<QString> selectedOption;
         OnChangeFilter onChangeFilter;
+        // The label an option shows (a code's in the interface language); none: the option itself.
+        std::function<QString(const QString& option)> optionLabel;
     };
 
     GraphCardModel(std::vector<GraphChartSeries> series, QString title, ChartXAxisType xAxisType)

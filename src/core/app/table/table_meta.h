@@ -134,6 +134,9 @@ struct AppTableColumnMeta {
     std::optional<std::string> searchObj;  // filter obj in place of the key's first part
     std::optional<std::string> searchKey;  // filter key in place of the part after the slash
     bool obscureText = false;
+    // The cells are identifiers shown as they were typed (a DICOM AE title "CT_MAIN"), no codes
+    // to label.
+    bool identifiers = false;
     std::function<QObject*()> header;  // shown in place of the label
 
     // {"key", "label", "width" (number or null), "required", "show"}.

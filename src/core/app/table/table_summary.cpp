@@ -131,7 +131,7 @@ std::vector<DropdownItem> functions() {
         DropdownItem(translate("Average"), QStringLiteral("avg")),
         DropdownItem(translate("Count"), QStringLiteral("count")),
         DropdownItem(translate("Max"), QStringLiteral("max")),
-        DropdownItem(QStringLiteral("Min"), QStringLiteral("min")),
+        DropdownItem(translate("Min"), QStringLiteral("min")),
     };
 }
 

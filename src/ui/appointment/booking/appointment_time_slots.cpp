@@ -20,9 +20,6 @@ namespace HIS_LOCAL {
 
 namespace palette = theme::appointment;
 
-constexpr const char* kWeekdayTextKeys[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                            "Friday", "Saturday", "Sunday"};
-
 QString formatted(const std::optional<DateTime>& value, std::string_view pattern) {
     return value ? QString::fromStdString(DateTimeFormatting::formatPattern(*value, pattern)) : QString();
 }
@@ -232,11 +229,9 @@ QStringList AppointmentSlotTimeCard::lines() const {
 }
 
 QString AppointmentSlotTimeCard::weekdayText(const DateTime& day, const QString& language) {
-    const std::string english = DateTimeFormatting::formatPattern(day, "EEEE");
-    QString translated = QString::fromStdString(english);
-    for (const char* key : HIS_LOCAL::kWeekdayTextKeys)
-        if (english == key) translated = translate(key);
-    return language == QStringLiteral("mn") ? translated : translated.left(3);
+    // The weekday's name in the interface language: whole in Mongolian, its first three letters else.
+    const QString name = QString::fromStdString(DateTimeFormatting::formatPattern(day, "EEEE"));
+    return language == QStringLiteral("mn") ? name : name.left(3);
 }
 
 } // namespace his

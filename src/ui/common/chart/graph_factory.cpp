@@ -1,5 +1,6 @@
 #include "ui/common/chart/graph_factory.h"
 
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/theme/chart_palette.h"
@@ -148,7 +149,10 @@ GraphCard* bloodDashboard(Points points, std::vector<QString> options, std::opti
                                      .legendType = LegendType::dropdown,
                                      .options = std::move(options),
                                      .selectedOption = std::move(selectedOption),
-                                     .onChangeFilter = std::move(onChangeFilter)});
+                                     .onChangeFilter = std::move(onChangeFilter),
+                                     .optionLabel = [](const QString& code) {
+                                         return bloodBankCodeMap().label(code.toStdString()).value_or(code);
+                                     }});
 }
 
 GraphCard* dashboardPatientBySpec(Points inpatient, Points outpatient) {

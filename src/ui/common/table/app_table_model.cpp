@@ -284,6 +284,7 @@ QVariant AppTableModel::data(const QModelIndex& index, int role) const {
     if (entry.kind == EntryKind::group) return role == Qt::DisplayRole && index.column() == 0 ? entry.band : QVariant();
     const AppTableColumnMeta& c = column(index.column());
     if (role == KindRole) return int(c.type);
+    if (role == IdentifierRole) return c.identifiers;
     if (c.cellBuilder && entry.kind == EntryKind::row) return {};  // the built cell shows the value
     if (role == Qt::DisplayRole || role == ColorRole || role == Qt::ToolTipRole) {
         if (HIS_LOCAL::isTimer(c.type)) {

@@ -28,6 +28,7 @@ public:
         ColorRole = Qt::UserRole + 1,  // QColor of status, status-text and category cells
         KindRole,                      // the column's EnumTableColumnType as int
         EntryRole,                     // the entry's kind as int (EntryKind)
+        IdentifierRole,                // true in a column of identifiers shown as typed
     };
     enum class EntryKind { row, group, create, expanded };  // expanded: the view under a row
 

@@ -69,7 +69,11 @@ void TableSummaryCell::chooseFunction(const std::string& function) {
 }
 
 void TableSummaryCell::render() {
-    button_->setText(QStringLiteral("(%1) :").arg(QString::fromStdString(function_)));
+    // The function by its label in the interface language ("(Sum) :").
+    QString label = QString::fromStdString(function_);
+    for (const DropdownItem& item : TableSummary::functions())
+        if (item.value == label) label = item.label;
+    button_->setText(QStringLiteral("(%1) :").arg(label));
     // Each row's value at the column's key, the integer 0 where there is none.
     std::vector<Json> values;
     const TableRows& rows = rows_();

@@ -18,6 +18,7 @@
 #include "core/store/env.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
@@ -42,11 +43,8 @@ constexpr int kSearchWidth = 250;
 constexpr int kSearchLeastWidth = 160;
 constexpr const char* kRadiology = "RADIOLOGY";
 
-// "LABORATORY" shows as "Laboratory".
-QString titleCase(const QString& key) {
-    const QString text = translate(key);
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1).toLower();
-}
+// A base type by its capitalised key in the interface language ("LABORATORY" as "Laboratory").
+QString titleCase(const QString& key) { return translate(capitalizeCode(key)); }
 
 // A catalogue row: a tap anywhere on it adds its service.
 class CatalogueRow : public QFrame {

@@ -413,9 +413,9 @@ TEST_F(TableSearchPagingTest, SummariesMatchTheRowsAndTheirFunctionCanBeChosen) 
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->height(), TableSummaryRow::kHeight);
     EXPECT_EQ(summary->cell(0), nullptr);  // no summary: neither button nor value
-    EXPECT_EQ(summary->cell(1)->functionButton()->text(), "(sum) :");
+    EXPECT_EQ(summary->cell(1)->functionButton()->text(), "(Sum) :");
     EXPECT_EQ(summary->cell(1)->valueText(), "1,250,201₮");
-    EXPECT_EQ(summary->cell(2)->functionButton()->text(), "(avg) :");
+    EXPECT_EQ(summary->cell(2)->functionButton()->text(), "(Average) :");
     EXPECT_EQ(summary->cell(2)->valueText(), "1.67");
     EXPECT_EQ(summary->cell(3)->valueText(), "2024-03-02 10:00:00.000");
     EXPECT_EQ(summary->cell(4)->valueText(), "");
@@ -432,7 +432,7 @@ TEST_F(TableSearchPagingTest, SummariesMatchTheRowsAndTheirFunctionCanBeChosen) 
     for (QAction* action : menu->actions()) labels << action->text();
     EXPECT_EQ(labels, (QStringList{"Sum", "Average", "Count", "Max", "Min"}));
     menuActionWithData(menu, "count")->trigger();
-    EXPECT_EQ(summary->cell(2)->functionButton()->text(), "(count) :");
+    EXPECT_EQ(summary->cell(2)->functionButton()->text(), "(Count) :");
     EXPECT_EQ(summary->cell(2)->valueText(), "3");
     summary->cell(2)->chooseFunction("max");
     EXPECT_EQ(summary->cell(2)->valueText(), "2");
