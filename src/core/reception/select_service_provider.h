@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/base/base_filter.h"
 #include "core/base/json.h"
 #include "core/base/money.h"
 #include "core/net/load_slot.h"
