@@ -55,7 +55,13 @@ QCoro::Task<std::optional<ResponseMeta>> BookingCancelState::cancel() {
     const LoadSlot::Ticket ticket = request_.begin();
     const auto reply = co_await AppointmentRepoImpl::instance().cancelAppointment(*sent);
     if (!ticket) co_return std::nullopt;
-    co_return reply.meta();
+    ResponseMeta answer = reply.meta();
+    // A cancel the server accepted saying only a message is done: the booking it names is not read.
+    if (!answer.isSuccess && answer.statusCode >= 200 && answer.statusCode <= 299 && answer.bodyMessage()) {
+        answer.isSuccess = true;
+        answer.message = answer.bodyMessage();
+    }
+    co_return answer;
 }
 
 // ---- update

@@ -1,5 +1,7 @@
 #include "core/orders/emd_repo.h"
 
+#include <string>
+
 #include <QPointer>
 
 #include "core/base/clock.h"
@@ -191,7 +193,8 @@ QCoro::Task<bool> EmdRepoImpl::cancelService(QObject* screen, std::string regNo,
     const auto reply = co_await send(EmdEndpoints::cancelService(body));
     // The body names the citizen: only the service number goes to the log.
     diag::print("CANCEL REQUEST: service " + serviceNumber);
-    diag::print("CANCEL RESPONSE: " + Json(reply.body.value_or("")).dump());
+    // The insurer's answer may name the citizen too: its status only.
+    diag::print("CANCEL RESPONSE: status " + std::to_string(reply.statusCode));
     const Json decoded = parseReplyText(reply.body);
     if (reply.isSuccess && HIS_LOCAL::codeSaysDone(decoded)) {
         if (open) EmdPopups::showInfo(open, HIS_LOCAL::canceledText(decoded));

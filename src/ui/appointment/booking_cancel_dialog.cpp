@@ -1,11 +1,15 @@
 // The booking cancel popup: the paid notice, who and when, the reason and its typed text.
 #include "ui/appointment/booking_change_dialogs.h"
 
+#include <optional>
+#include <string>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/base/date_extensions.h"
+#include "core/base/notifier.h"
 #include "core/store/option_lists.h"
 #include "core/store/translator.h"
 #include "ui/appointment/booking_dialog_parts.h"
@@ -93,6 +97,8 @@ QCoro::Task<void> BookingCancelContent::submit(QPointer<ModalSurface> popup) {
     const std::optional<ResponseMeta> reply = co_await state_.cancel();
     if (!self || !popup || !reply) co_return;
     if (reply->isSuccess) {
+        if (const std::optional<std::string> said = reply->bodyMessage(); said && !said->empty())
+            Notifier::success(QString::fromStdString(*said));
         popup->leave(QVariant(true));
         co_return;
     }

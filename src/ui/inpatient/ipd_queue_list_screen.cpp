@@ -211,7 +211,7 @@ QCoro::Task<void> IPDQueueListScreen::edit(AdmissionQueue entry) {
 QCoro::Task<void> IPDQueueListScreen::cancel(AdmissionQueue entry) {
     const QPointer<IPDQueueListScreen> self(this);
     const std::optional<QString> reason =
-        co_await PopupFactory::showCreateNotes(this, nullptr, std::nullopt, std::nullopt, QStringLiteral("Cancel_reason"));
+        co_await PopupFactory::showCreateNotes(this, nullptr, std::nullopt, 1, QStringLiteral("Cancel_reason"));
     if (!self || !reason || reason->trimmed().isEmpty()) co_return;
     co_await self->provider_.cancelQueueItem(std::move(entry), *reason);
 }

@@ -26,7 +26,8 @@ PharmacyPrescriptionsScreen::~PharmacyPrescriptionsScreen() {
 QWidget* PharmacyPrescriptionsScreen::buildGrid(QWidget* parent) {
     std::shared_ptr<AppTableMeta> meta = holder_.gridMeta();
     QPointer<PharmacyPrescriptionsScreen> self(this);
-    meta->onDoubleTap = onRow<Prescription>([self](const Prescription& prescription) {
+    // A single click on a row opens its details.
+    meta->onTap = onRow<Prescription>([self](const Prescription& prescription) {
         if (self) (void)PrescriptionDetailsDialog::show(self, prescription);
     });
     meta->rowActions = [](const TableRow&) {

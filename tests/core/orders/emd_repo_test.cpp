@@ -296,8 +296,11 @@ TEST_F(EmdRepoTest, CancelServiceTellsItsOutcome) {
         EXPECT_EQ(popups.shown[0].screen, &screen);
         EXPECT_EQ(popups.shown[0].message, c.shown);
     }
-    EXPECT_TRUE(printed("CANCEL RESPONSE: "));
-    for (const auto& line : out) EXPECT_EQ(line.find("Wrong patient"), std::string::npos) << line;
+    EXPECT_TRUE(printed("CANCEL RESPONSE: status "));
+    // Neither the reason sent nor the insurer's answer ("Цуцлагдлаа", "Already sent") reaches the log.
+    for (const auto& line : out)
+        for (const char* said : {"Wrong patient", "Цуцлагдлаа", "Already sent"})
+            EXPECT_EQ(line.find(said), std::string::npos) << line;
 }
 
 TEST_F(EmdRepoTest, ForcedCancelUsesTheGivenDateAndNoVisit) {

@@ -37,6 +37,7 @@
 #include "ui/common/text_controller.h"
 #include "support/dialog_window_fixture.h"
 #include "support/dropdown_choice.h"
+#include "support/recording_notifier.h"
 #include "support/wait_for.h"
 
 namespace his::booking_change_dialogs_test {
@@ -147,6 +148,29 @@ TEST_F(BookingChangeDialogsTest, ACancelledBookingRunsTheCallbackBeforeTheNotice
     auto* notice = surface("customSmallPopUp");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(texts(notice).contains(QStringLiteral("2024-05-01 өдрийн 10:30 захиалга цуцлагдлаа.")));
+}
+
+// A cancel answered with success and only the server's message is done, and the message shows.
+TEST_F(BookingChangeDialogsTest, ACancelAnsweredWithOnlyAMessageIsDoneAndShowsIt) {
+    test::RecordingNotifier toasts;
+    stub->on("POST", kCancel, StubReply::json(R"({"message":"Захиалга цуцлагдлаа"})"));
+    registerAppointmentDialogs(DialogRegistry::instance());
+    int calls = 0;
+    auto done = PopupFactory::showAppointmentCancel(window_.get(), appointment(R"({"id":"ap1","patient":{"id":"pa1"}})"),
+                                                    DateTime::local(2024, 5, 1, 10, 30), [&] { ++calls; });
+    auto* popup = surface("customBigPopUp");
+    ASSERT_NE(popup, nullptr);
+    auto* content = popup->findChild<BookingCancelContent*>();
+    test::chooseOption(content->reasonDropdown(), QStringLiteral("Бусад"));
+    content->otherField()->editor()->setText(QStringLiteral("Өвчтөн ирэхгүй"));
+    press(popup, "popupConfirm");
+    ASSERT_TRUE(waitForReplies());
+    QCoro::waitFor(std::move(done));
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(toasts.entries.empty());
+    EXPECT_EQ(toasts.entries.front().kind, "success");
+    EXPECT_EQ(toasts.entries.front().description, QStringLiteral("Захиалга цуцлагдлаа"));
+    EXPECT_EQ(surface("customBigPopUp"), nullptr);
 }
 
 TEST_F(BookingChangeDialogsTest, TheUpdateDialogFillsThePriceOfTheChosenServiceAndClosesOnlyOnTheStatus200) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QColor>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTest>
 
@@ -32,6 +33,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/form/app_form.h"
 #include "ui/common/modal_surface.h"
+#include "ui/common/note_input_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/inpatient/ipd_queue_details_dialog.h"
@@ -121,6 +123,26 @@ TEST_F(IPDQueueListScreenTest, CancellingFromTheRowTurnsItRedWithItsReasonAndNoN
     EXPECT_TRUE(m.data(m.index(0, 7), Qt::BackgroundRole).isValid());
     EXPECT_TRUE(screen->table()->rowMenuItems(0).empty());
     EXPECT_EQ(searches(), before);
+}
+
+// The reason is required: Save on an empty one keeps the dialog open, says so and sends nothing.
+TEST_F(IPDQueueListScreenTest, CancellingWithoutAReasonKeepsTheDialogOpenAndSendsNothing) {
+    stub->on("PUT", "/ipd/admission-queue/q1", StubReply::json(R"({"id":"q1","status":"CANCELLED"})"));
+    his::IPDQueueListScreen* screen = showScreen();
+    screen->table()->handleRowMenuChoice(0, his::translate("Cancel"));
+    his::test::settle();
+    auto* dialog = his::test::shownTopLevel<his::NoteInputDialog>(QStringLiteral("noteInputDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QWidget*>("noteDialogSave"), Qt::LeftButton);
+    his::test::settle();
+    EXPECT_TRUE(dialog->isVisible());
+    bool told = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains(his::translate("Please enter a reason"))) told = true;
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(stub->requestsTo("PUT", "/ipd/admission-queue/q1").empty());
+    his::test::answerNoteDialog(QStringLiteral("No bed"));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("PUT", "/ipd/admission-queue/q1").empty(); }, 3000));
 }
 
 TEST_F(IPDQueueListScreenTest, AdmittingARequestOpensTheAdmitDialogWithItAndTurnsTheRowApprovedOnTrue) {

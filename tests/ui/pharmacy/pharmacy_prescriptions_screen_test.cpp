@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,10 +106,12 @@ TEST_F(PharmacyPrescriptionsScreenTest, TheGridSearchesTodayAndANewPeriodStartsA
     EXPECT_EQ(searches()[1]["range"]["page"], 0);
 }
 
-TEST_F(PharmacyPrescriptionsScreenTest, ADoubleClickOpensTheLinesBesideTheirForms) {
+TEST_F(PharmacyPrescriptionsScreenTest, ASingleClickOpensTheLinesBesideTheirForms) {
     AppTable* grid = screen->table();
     ASSERT_NE(grid, nullptr);
-    grid->holder().meta().onDoubleTap(grid->model().rowAt(0));
+    QTableView* view = grid->view();
+    const QModelIndex first = view->model()->index(0, 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
     ASSERT_TRUE(test::waitFor([] { return shownDialog() && shownDialog()->preview(); }, 10000));
     PrescriptionDetailsDialog* dialog = shownDialog();
     EXPECT_EQ(dialog->title(), "Prescription details");
@@ -126,7 +130,7 @@ TEST_F(PharmacyPrescriptionsScreenTest, ADoubleClickOpensTheLinesBesideTheirForm
     dialog->leave();
     test::settle();
 
-    grid->holder().meta().onDoubleTap(grid->model().rowAt(1));
+    grid->holder().meta().onTap(grid->model().rowAt(1));
     ASSERT_TRUE(test::waitFor([] { return shownDialog() != nullptr; }, 5000));
     EXPECT_EQ(shownDialog()->linesTable()->model().rowCount(), 0) << "a prescription without lines";
 }
@@ -142,7 +146,7 @@ TEST_F(PharmacyPrescriptionsScreenTest, APictureOfTheListAndTheDetails) {
     }
     AppTable* grid = screen->table();
     ASSERT_NE(grid, nullptr);
-    grid->holder().meta().onDoubleTap(grid->model().rowAt(0));
+    grid->holder().meta().onTap(grid->model().rowAt(0));
     ASSERT_TRUE(test::waitFor([] { return shownDialog() && shownDialog()->preview(); }, 10000));
     test::settleLayout(shownDialog());
     const QImage details = shownDialog()->grab().toImage();
