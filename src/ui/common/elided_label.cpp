@@ -1,9 +1,11 @@
 #include "ui/common/elided_label.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QResizeEvent>
 
 namespace his {
@@ -27,7 +29,7 @@ void ElidedLabel::setWholeText(const QString& whole) {
 QSize ElidedLabel::sizeHint() const {
     const QMargins m = contentsMargins();
     const int extra = m.left() + m.right() + 2 * margin();
-    return {fontMetrics().horizontalAdvance(whole_) + extra, QLabel::sizeHint().height()};
+    return {wholeWidth() + extra, QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -36,7 +38,7 @@ QSize ElidedLabel::minimumSizeHint() const {
     const QMargins m = contentsMargins();
     const int extra = m.left() + m.right() + 2 * margin();
     const int least = whole_.size() <= kLettersKept + 1
-                          ? fontMetrics().horizontalAdvance(whole_)
+                          ? wholeWidth()
                           : fontMetrics().horizontalAdvance(whole_.left(kLettersKept) + QChar(0x2026));
     return {least + extra, QLabel::minimumSizeHint().height()};
 }
@@ -51,6 +53,13 @@ void ElidedLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) elide();
 }
 
-void ElidedLabel::elide() { QLabel::setText(fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, width()))); }
+// The whole text's width rounded up: the rounded advance can fall short of the text by a fraction,
+// and the text would then be cut at the width it asked for.
+int ElidedLabel::wholeWidth() const { return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_))); }
+
+void ElidedLabel::elide() {
+    const int room = std::max(0, contentsRect().width() - 2 * margin());
+    QLabel::setText(room >= wholeWidth() ? whole_ : fontMetrics().elidedText(whole_, Qt::ElideRight, room));
+}
 
 } // namespace his

@@ -23,6 +23,7 @@ protected:
 
 private:
     void elide();
+    int wholeWidth() const;
 
     QString whole_;
 };

@@ -77,7 +77,13 @@ TEST_F(RecordDisplayWidgetsTest, ALabelBlockShortOfRoomElidesWithItsWholeTextsIn
     const QString value = QStringLiteral("69 Age 9 Months 13 Days");
     InfoHeader header(QStringLiteral("Contact"), value, false, window());
     ElidedLabel* shown = header.valueWidget();
-    EXPECT_EQ(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(value));
+    // The hint holds the whole text, rounded up: at that width nothing is cut.
+    EXPECT_GE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(value));
+    EXPECT_LE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(value) + 1);
+    header.resize(header.sizeHint());
+    header.show();
+    test::settle();
+    EXPECT_EQ(shown->text(), value);
     EXPECT_LT(header.minimumSizeHint().width(), shown->sizeHint().width() / 3);
     header.resize(header.minimumSizeHint().width(), header.sizeHint().height());
     header.show();
