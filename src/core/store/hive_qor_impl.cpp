@@ -363,6 +363,23 @@ void walkEntries(QSqlQuery& q, Salvage& result, std::vector<SalvagedRow>& rows) 
     }
 }
 
+// How many rows the entries table's key index lists, read from the index alone: its pages are
+// apart from the rows', so it still counts a stretch whose rows were lost. Nothing when it does
+// not read.
+std::optional<std::size_t> indexedRows(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    std::optional<std::size_t> count;
+    if (q.exec(QStringLiteral("SELECT count(*) FROM entries INDEXED BY sqlite_autoindex_entries_1")) && q.next() &&
+        !q.lastError().isValid()) {
+        bool ok = false;
+        const qlonglong n = q.value(0).toLongLong(&ok);
+        if (ok && n >= 0) count = std::size_t(n);
+    }
+    q.finish();
+    return count;
+}
+
 // Copies what can still be read of the damaged file (now at `aside`) into the fresh file open on
 // `connection`: a copy of the file and its journal is read row by row, stepping over rows and
 // stretches that fail; the kept bytes are never opened.
@@ -391,6 +408,11 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
             else
                 result.loseUncounted();
             q.finish();
+            // A stretch the walk could not measure is told by the index: what it lists and was not read.
+            if (!result.unreadable) {
+                const std::optional<std::size_t> listed = indexedRows(db);
+                if (listed && *listed >= rows.size()) result.unreadable = *listed - rows.size();
+            }
             db.close();
         } else {
             result.loseUncounted();
