@@ -253,7 +253,8 @@ bool moveAside(const QString& path, const QString& aside, QString* why) {
 }
 
 struct Salvage {
-    std::size_t kept = 0;
+    std::size_t copied = 0;  // rows written into the fresh file
+    std::size_t kept = 0;    // of them, the waiting writes
     // Rows known to be lost; nothing once a lost stretch could not be measured.
     std::optional<std::size_t> unreadable = 0;
     bool incomplete = false;
@@ -448,6 +449,7 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
     }
     // What the start-up tells of: the waiting writes (the kept template entries share the file).
     const QString queue = QString::fromLatin1(HiveQorImpl::kFailedRequests.data(), qsizetype(HiveQorImpl::kFailedRequests.size()));
+    result.copied = rows.size();
     result.kept = std::size_t(std::count_if(rows.begin(), rows.end(), [&](const SalvagedRow& row) { return row.box == queue; }));
     return result;
 }
@@ -486,9 +488,10 @@ bool hiveOpenFile(const QString& connection, const QString& path, const char* sy
                     !kept.incomplete ? ""
                     : kept.unreadable ? ", rows that could not be read: " + std::to_string(*kept.unreadable)
                                       : ", some could not be read";
+                const std::string waiting = queue ? " (waiting writes: " + std::to_string(kept.kept) + ")" : "";
                 diag::printError("Record store file " + damage->file + " is damaged (" + damage->reason +
-                                 "); it was moved to " + damage->movedTo + "; rows read into the fresh file: " +
-                                 std::to_string(damage->kept) + lost);
+                                 "); it was moved to " + damage->movedTo + "; rows copied into the fresh file: " +
+                                 std::to_string(kept.copied) + waiting + lost);
                 hiveState().damage.push_back(std::move(*damage));
             }
             return true;

@@ -172,6 +172,34 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
     }
 }
 
+// The log tells how many rows were copied into the fresh file, whichever file it is, and for the
+// queue's how many of them are waiting writes.
+TEST_F(HiveDamageTest, TheLogCountsTheRowsCopiedIntoTheFreshFile) {
+    for (const bool queue : {true, false}) {
+        SCOPED_TRACE(queue ? "the queue's file" : "the cache's file");
+        HiveQorImpl::close();
+        folder = std::make_unique<QTemporaryDir>();
+        errors.clear();
+        ASSERT_TRUE(HiveQorImpl::init(path()));
+        for (int i = 0; i < kQueued; ++i) {
+            Json cached = {{"id", "p" + std::to_string(i)}, {"pad", std::string(1500, 'p')}};
+            ASSERT_TRUE(queue ? HiveQorImpl::setData(HiveQorImpl::kFailedRequests, queued(i))
+                              : HiveQorImpl::setData("patients", cached));
+        }
+        HiveQorImpl::close();
+        const int lost = overwriteLeaf(file(queue ? kQueueFile : kCacheFile), StoreLeaf::middle);
+        ASSERT_GT(lost, 0);
+        ASSERT_TRUE(HiveQorImpl::init(path()));
+        const std::size_t copied = std::size_t(kQueued - lost);
+        ASSERT_EQ(queue ? offered().size() : HiveQorImpl::getListData("patients").size(), copied);
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string told = "rows copied into the fresh file: " + std::to_string(copied) +
+                                 (queue ? " (waiting writes: " + std::to_string(copied) + ")" : "") +
+                                 ", rows that could not be read: " + std::to_string(lost);
+        EXPECT_NE(errors[0].find(told), std::string::npos) << errors[0];
+    }
+}
+
 // The queue's file also holds the kept template entries: the start-up's count is of the waiting
 // writes alone, and the entries are kept as well.
 TEST_F(HiveDamageTest, TheKeptCountIsOfTheWaitingWritesAlone) {
