@@ -2,26 +2,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 
+#include "core/base/checked_math.h"
+#include "core/base/civil_date.h"
 #include "core/base/date_extensions.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// Days since 1970-01-01 of a wall-clock date (proleptic Gregorian).
+// Days since 1970-01-01 of a wall-clock date.
 std::int64_t dayNumber(const DateTime& value) {
-    std::int64_t y = value.year();
-    const unsigned m = static_cast<unsigned>(value.month());
-    const unsigned d = static_cast<unsigned>(value.day());
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+    return daysFromCivil(value.year(), static_cast<unsigned>(value.month()), static_cast<unsigned>(value.day()));
+}
+
+// The instant `count` whole days after `start`; held at the end of the range when the seconds do
+// not fit.
+DateTime daysAfter(const DateTime& start, std::int64_t count) {
+    const std::optional<std::int64_t> seconds = checked::mul(count, 86400);
+    return start.addSeconds(seconds.value_or(std::numeric_limits<std::int64_t>::max()));
 }
 
 class DistinctIds {
@@ -65,8 +67,9 @@ CarePlanLayout layoutCarePlan(const CarePlan& plan, const DateTime& now) {
         const CarePlanActivity& activity = plan.activities[a];
         if (activity.startDate) {
             widen(dayNumber(activity.startDate->toLocal()));
-            if (activity.repeatCount)
-                widen(dayNumber(activity.startDate->addSeconds(*activity.repeatCount * 86400).toLocal()));
+            // A count below zero gives no end: an activity runs on from its start.
+            if (activity.repeatCount && *activity.repeatCount >= 0)
+                widen(dayNumber(HIS_LOCAL::daysAfter(*activity.startDate, *activity.repeatCount).toLocal()));
         }
         services.add(activity.serviceId);
         taskDays[a].reserve(activity.tasks.size());
@@ -81,8 +84,15 @@ CarePlanLayout layoutCarePlan(const CarePlan& plan, const DateTime& now) {
         }
     }
 
-    const std::size_t dayCount = static_cast<std::size_t>(lastNumber - firstNumber + 1);
+    // Dates lie within about 292,000 years of 1970, so the distance to today fits in an int.
     const DateTime first = today.addDays(static_cast<int>(firstNumber - todayNumber));
+    // At most the first year is laid out: the day before the same date a year later.
+    const std::int64_t yearEnd =
+        daysFromCivil(std::int64_t(first.year()) + 1, static_cast<unsigned>(first.month()),
+                      static_cast<unsigned>(first.day())) - 1;
+    layout.firstYearOnly = lastNumber > yearEnd;
+    lastNumber = std::min(lastNumber, yearEnd);
+    const std::size_t dayCount = static_cast<std::size_t>(lastNumber - firstNumber + 1);
     layout.days.reserve(dayCount);
     layout.dayLabels.reserve(dayCount);
     for (std::size_t i = 0; i < dayCount; ++i) {
@@ -93,7 +103,8 @@ CarePlanLayout layoutCarePlan(const CarePlan& plan, const DateTime& now) {
         std::vector<std::vector<std::size_t>>& row = layout.cells[a];
         row.resize(dayCount);
         for (std::size_t t = 0; t < taskDays[a].size(); ++t)
-            if (taskDays[a][t]) row[static_cast<std::size_t>(*taskDays[a][t] - firstNumber)].push_back(t);
+            if (taskDays[a][t] && *taskDays[a][t] <= lastNumber)
+                row[static_cast<std::size_t>(*taskDays[a][t] - firstNumber)].push_back(t);
     }
     layout.practitionerIds = practitioners.take();
     layout.serviceIds = services.take();

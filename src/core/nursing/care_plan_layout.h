@@ -23,10 +23,13 @@ struct CarePlanLayout {
     // The ids to look up, each once in the order met; a missing id counts as "".
     std::vector<std::string> practitionerIds;
     std::vector<std::string> serviceIds;
+    // The plan runs longer than a year: the strip is its first year, and later tasks are in no cell.
+    bool firstYearOnly = false;
 };
 
 // The day strip runs from the earliest to the latest of today, the activities' starts and ends
-// (the start plus the repeat count in days) and the tasks' days, both ends included.
+// (the start plus the repeat count in days) and the tasks' days, both ends included, for at most a
+// year from its first day.
 CarePlanLayout layoutCarePlan(const CarePlan& plan, const DateTime& now);
 
 // "yyyy.MM.dd EEE" of the value's local day.

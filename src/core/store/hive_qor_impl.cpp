@@ -253,7 +253,8 @@ bool moveAside(const QString& path, const QString& aside, QString* why) {
 }
 
 struct Salvage {
-    std::size_t kept = 0;
+    std::size_t copied = 0;  // rows written into the fresh file
+    std::size_t kept = 0;    // of them, the waiting writes
     // Rows known to be lost; nothing once a lost stretch could not be measured.
     std::optional<std::size_t> unreadable = 0;
     bool incomplete = false;
@@ -363,6 +364,23 @@ void walkEntries(QSqlQuery& q, Salvage& result, std::vector<SalvagedRow>& rows) 
     }
 }
 
+// How many rows the entries table's key index lists, read from the index alone: its pages are
+// apart from the rows', so it still counts a stretch whose rows were lost. Nothing when it does
+// not read.
+std::optional<std::size_t> indexedRows(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    std::optional<std::size_t> count;
+    if (q.exec(QStringLiteral("SELECT count(*) FROM entries INDEXED BY sqlite_autoindex_entries_1")) && q.next() &&
+        !q.lastError().isValid()) {
+        bool ok = false;
+        const qlonglong n = q.value(0).toLongLong(&ok);
+        if (ok && n >= 0) count = std::size_t(n);
+    }
+    q.finish();
+    return count;
+}
+
 // Copies what can still be read of the damaged file (now at `aside`) into the fresh file open on
 // `connection`: a copy of the file and its journal is read row by row, stepping over rows and
 // stretches that fail; the kept bytes are never opened.
@@ -391,6 +409,11 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
             else
                 result.loseUncounted();
             q.finish();
+            // A stretch the walk could not measure is told by the index: what it lists and was not read.
+            if (!result.unreadable) {
+                const std::optional<std::size_t> listed = indexedRows(db);
+                if (listed && *listed >= rows.size()) result.unreadable = *listed - rows.size();
+            }
             db.close();
         } else {
             result.loseUncounted();
@@ -426,6 +449,7 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
     }
     // What the start-up tells of: the waiting writes (the kept template entries share the file).
     const QString queue = QString::fromLatin1(HiveQorImpl::kFailedRequests.data(), qsizetype(HiveQorImpl::kFailedRequests.size()));
+    result.copied = rows.size();
     result.kept = std::size_t(std::count_if(rows.begin(), rows.end(), [&](const SalvagedRow& row) { return row.box == queue; }));
     return result;
 }
@@ -464,9 +488,10 @@ bool hiveOpenFile(const QString& connection, const QString& path, const char* sy
                     !kept.incomplete ? ""
                     : kept.unreadable ? ", rows that could not be read: " + std::to_string(*kept.unreadable)
                                       : ", some could not be read";
+                const std::string waiting = queue ? " (waiting writes: " + std::to_string(kept.kept) + ")" : "";
                 diag::printError("Record store file " + damage->file + " is damaged (" + damage->reason +
-                                 "); it was moved to " + damage->movedTo + "; rows read into the fresh file: " +
-                                 std::to_string(damage->kept) + lost);
+                                 "); it was moved to " + damage->movedTo + "; rows copied into the fresh file: " +
+                                 std::to_string(kept.copied) + waiting + lost);
                 hiveState().damage.push_back(std::move(*damage));
             }
             return true;

@@ -42,8 +42,9 @@ struct HiveDamage {
     std::string reason;
     std::size_t kept = 0;
     // The rows that could not be read: those whose value does not parse, and the row ids each
-    // damaged stretch of the file spans (rows are numbered in the order they were written).
-    // Nothing when a stretch has no readable row after it, so how many it held is not known.
+    // damaged stretch of the file spans (rows are numbered in the order they were written). When a
+    // stretch has no readable row after it: the rows the file's key index lists, less those read.
+    // Nothing when neither tells.
     std::optional<std::size_t> unreadable = 0;
     bool incomplete = false;  // some of it could not be read
     bool queue = false;       // the file of the kept boxes ("failedRequests" and the kept template entries)

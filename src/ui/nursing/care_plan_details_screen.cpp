@@ -116,6 +116,11 @@ CarePlanDetailsScreen::CarePlanDetailsScreen(const OptionalRecordIdArgs& args, Q
     profile_->setObjectName(QStringLiteral("carePlanPatient"));
     column->addWidget(profile_);
     column->addWidget(buildActions());
+    firstYearNote_ = new QLabel(translate("Care_plan_first_year_only"), this);
+    firstYearNote_->setObjectName(QStringLiteral("carePlanFirstYearNote"));
+    firstYearNote_->setWordWrap(true);
+    firstYearNote_->hide();
+    column->addWidget(firstYearNote_);
     column->addWidget(buildTasks(), 1);
     connect(&provider_, &CarePlanDetailsProvider::changed, this, &CarePlanDetailsScreen::render);
     if (AppProviders* providers = AppProviders::current()) {
@@ -315,6 +320,8 @@ void CarePlanDetailsScreen::render() {
 
     edit_->setVisible(!provider_.editing());
     cancel_->setVisible(provider_.editing());
+    firstYearNote_->setText(translate("Care_plan_first_year_only"));
+    firstYearNote_->setVisible(provider_.layout().firstYearOnly);
     gridHost_->setRevision(provider_.gridRevision());
     renderSelection();
 }

@@ -49,6 +49,8 @@ public:
     AppOutlinedButton* cancelButton() const { return cancel_; }
     AppSolidButton* saveButton() const { return save_; }
     QLabel* selectedBadge() const { return badge_; }
+    // Shown when the plan runs longer than the year the grid lays out.
+    QLabel* firstYearNote() const { return firstYearNote_; }
     // The grid now shown; none before the first plan.
     FrozenGridView* grid() const;
 
@@ -74,6 +76,7 @@ private:
     AppSolidButton* save_ = nullptr;
     QWidget* saveBox_ = nullptr;
     QLabel* badge_ = nullptr;
+    QLabel* firstYearNote_ = nullptr;
     RebuildHost* gridHost_ = nullptr;
     std::vector<std::pair<CarePlanTask, AppCheckbox*>> checks_;
     bool patientShown_ = false;

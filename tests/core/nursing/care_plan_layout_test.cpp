@@ -1,5 +1,5 @@
-// The care-plan grid: the day strip over today, the activities' spans and the tasks' days, the
-// tasks filed by their local day, and the ids to look up.
+// The care-plan grid: the day strip over today, the activities' spans and the tasks' days, at
+// most a year of it, the tasks filed by their local day, and the ids to look up.
 #include <string>
 #include <vector>
 
@@ -59,7 +59,69 @@ TEST(CarePlanLayout, TheStripCoversEveryCalendarDayOfTheActivities) {
         EXPECT_EQ(layout.dayLabels, c.labels);
         ASSERT_EQ(layout.days.size(), c.labels.size());
         for (const DateTime& day : layout.days) EXPECT_EQ(day, day.startOfDay()) << "a day is its local midnight";
+        EXPECT_FALSE(layout.firstYearOnly);
     }
+}
+
+// One bad record never lays out more than a year: the strip is the plan's first year and says so.
+TEST(CarePlanLayout, APlanOfMoreThanAYearShowsItsFirstYear) {
+    const struct {
+        const char* name;
+        const char* activities;
+        const char* first;
+        const char* last;
+        bool firstYearOnly;
+    } cases[] = {
+        {"a repeat count of 2^31 days",
+         R"([{"id":"a1","voided":false,"startDate":"2025-03-04T00:00:00","repeatCount":2147483648}])",
+         "2025.03.04 Tue", "2026.03.03 Tue", true},
+        {"a repeat count whose seconds do not fit in 64 bits",
+         R"([{"id":"a1","voided":false,"startDate":"2025-03-04T00:00:00","repeatCount":4611686018427387904}])",
+         "2025.03.04 Tue", "2026.03.03 Tue", true},
+        {"a start in the year 9999",
+         R"([{"id":"a1","voided":false,"startDate":"9999-12-31T00:00:00","repeatCount":1}])",
+         "2025.03.07 Fri", "2026.03.06 Fri", true},
+        {"a task in the year 9999",
+         R"([{"id":"a1","voided":false,"tasks":[{"id":"t1","scheduledDate":"9999-12-31T23:59:59"}]}])",
+         "2025.03.07 Fri", "2026.03.06 Fri", true},
+        {"a year to the day is whole",
+         R"([{"id":"a1","voided":false,"startDate":"2025-03-07T00:00:00","repeatCount":364}])",
+         "2025.03.07 Fri", "2026.03.06 Fri", false},
+        {"a day more is not",
+         R"([{"id":"a1","voided":false,"startDate":"2025-03-07T00:00:00","repeatCount":365}])",
+         "2025.03.07 Fri", "2026.03.06 Fri", true},
+        {"a negative repeat count gives no end",
+         R"([{"id":"a1","voided":false,"startDate":"2025-03-07T00:00:00","repeatCount":-2147483648}])",
+         "2025.03.07 Fri", "2025.03.07 Fri", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CarePlanLayout layout = layoutCarePlan(planOf(c.activities), kNow);
+        ASSERT_FALSE(layout.dayLabels.empty());
+        EXPECT_EQ(layout.dayLabels.front(), c.first);
+        EXPECT_EQ(layout.dayLabels.back(), c.last);
+        EXPECT_LE(layout.days.size(), 366u);
+        EXPECT_EQ(layout.days.size(), layout.dayLabels.size());
+        EXPECT_EQ(layout.firstYearOnly, c.firstYearOnly);
+        ASSERT_EQ(layout.cells.size(), 1u);
+        EXPECT_EQ(layout.cells[0].size(), layout.days.size());
+    }
+}
+
+TEST(CarePlanLayout, TasksAfterTheFirstYearAreInNoCell) {
+    const CarePlan plan = planOf(R"([{"id":"a1","voided":false,"startDate":"2025-03-07T00:00:00",
+        "repeatCount":2147483648,"tasks":[
+            {"id":"t1","scheduledDate":"9999-12-31T09:00:00"},
+            {"id":"t2","scheduledDate":"2026-03-06T09:00:00"},
+            {"id":"t3","scheduledDate":"2026-03-07T09:00:00"}]}])");
+    const CarePlanLayout layout = layoutCarePlan(plan, kNow);
+    ASSERT_EQ(layout.dayLabels.size(), 365u);
+    ASSERT_EQ(layout.cells.size(), 1u);
+    EXPECT_EQ(layout.cells[0].back(), (std::vector<std::size_t>{1}));
+    std::size_t filed = 0;
+    for (const auto& cell : layout.cells[0]) filed += cell.size();
+    EXPECT_EQ(filed, 1u);
+    EXPECT_TRUE(layout.firstYearOnly);
 }
 
 TEST(CarePlanLayout, TasksOfEveryDayAreFiledByTheirLocalDayInReplyOrder) {

@@ -97,7 +97,8 @@ struct HiveDamageTest : ::testing::Test {
 TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
     struct Case {
         const char* name;
-        std::function<void(const QString& file, int& lost)> damage;  // `lost`: rows known gone, -1: some
+        // `lost`: rows known gone; -1: some, as many as were not read (the key index counts them)
+        std::function<void(const QString& file, int& lost)> damage;
         const char* reason;
     };
     const Case cases[] = {
@@ -113,13 +114,9 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
         // every row id.
         {"the first data page overwritten",
          [](const QString& f, int& lost) { lost = overwriteLeaf(f, StoreLeaf::first); }, "malformed"},
-        // Nothing after it tells how many rows it held.
+        // No row after it tells how many rows it held: the key index does.
         {"the last data page overwritten",
-         [](const QString& f, int& lost) {
-             overwriteLeaf(f, StoreLeaf::last);
-             lost = -1;
-         },
-         "malformed"},
+         [](const QString& f, int& lost) { lost = overwriteLeaf(f, StoreLeaf::last); }, "malformed"},
         {"a broken schema entry",
          [](const QString& f, int& lost) {
              breakSchema(f);
@@ -158,8 +155,8 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
         const auto ids = offered();
         EXPECT_EQ(damage[0].kept, ids.size());
         EXPECT_EQ(damage[0].incomplete, lost != 0);
-        if (lost >= 0) { EXPECT_EQ(damage[0].unreadable, std::optional<std::size_t>(std::size_t(lost))); }
-        else EXPECT_FALSE(damage[0].unreadable) << "how many could not be read is not known";
+        const std::size_t gone = lost >= 0 ? std::size_t(lost) : std::size_t(kQueued) - ids.size();
+        EXPECT_EQ(damage[0].unreadable, std::optional<std::size_t>(gone));
         if (lost >= 0) { EXPECT_EQ(ids.size(), std::size_t(kQueued - lost)); }
         else EXPECT_TRUE(!ids.empty() && ids.size() < std::size_t(kQueued)) << ids.size();
         for (const auto id : ids) EXPECT_TRUE(id >= kFirstId && id < kFirstId + kQueued) << id;
@@ -172,6 +169,34 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
         EXPECT_TRUE(HiveQorImpl::takeDamage().empty());
         EXPECT_EQ(offered(), ids);
         HiveQorImpl::close();
+    }
+}
+
+// The log tells how many rows were copied into the fresh file, whichever file it is, and for the
+// queue's how many of them are waiting writes.
+TEST_F(HiveDamageTest, TheLogCountsTheRowsCopiedIntoTheFreshFile) {
+    for (const bool queue : {true, false}) {
+        SCOPED_TRACE(queue ? "the queue's file" : "the cache's file");
+        HiveQorImpl::close();
+        folder = std::make_unique<QTemporaryDir>();
+        errors.clear();
+        ASSERT_TRUE(HiveQorImpl::init(path()));
+        for (int i = 0; i < kQueued; ++i) {
+            Json cached = {{"id", "p" + std::to_string(i)}, {"pad", std::string(1500, 'p')}};
+            ASSERT_TRUE(queue ? HiveQorImpl::setData(HiveQorImpl::kFailedRequests, queued(i))
+                              : HiveQorImpl::setData("patients", cached));
+        }
+        HiveQorImpl::close();
+        const int lost = overwriteLeaf(file(queue ? kQueueFile : kCacheFile), StoreLeaf::middle);
+        ASSERT_GT(lost, 0);
+        ASSERT_TRUE(HiveQorImpl::init(path()));
+        const std::size_t copied = std::size_t(kQueued - lost);
+        ASSERT_EQ(queue ? offered().size() : HiveQorImpl::getListData("patients").size(), copied);
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string told = "rows copied into the fresh file: " + std::to_string(copied) +
+                                 (queue ? " (waiting writes: " + std::to_string(copied) + ")" : "") +
+                                 ", rows that could not be read: " + std::to_string(lost);
+        EXPECT_NE(errors[0].find(told), std::string::npos) << errors[0];
     }
 }
 

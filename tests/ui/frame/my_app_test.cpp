@@ -330,6 +330,11 @@ TEST(Startup, ADamagedRecordStoreIsToldOnceWhenTheWindowShows) {
          [](const QString& file, std::size_t& unreadable) {
              unreadable = std::size_t(his::test::overwriteLeaf(file, his::test::StoreLeaf::first));
          }},
+        // No row after the lost page tells how many it held: the file's key index does.
+        {"the queue's last data page overwritten", true,
+         [](const QString& file, std::size_t& unreadable) {
+             unreadable = std::size_t(his::test::overwriteLeaf(file, his::test::StoreLeaf::last));
+         }},
         {"the cache's first data page overwritten", false,
          [](const QString& file, std::size_t&) { his::test::overwriteLeaf(file, his::test::StoreLeaf::first); }},
     };

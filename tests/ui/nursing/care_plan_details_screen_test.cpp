@@ -185,6 +185,34 @@ TEST_F(CarePlanDetailsScreenTest, EditingTicksTasksAndCancelEmptiesTheChoice) {
     EXPECT_TRUE(screen->editButton()->isVisible());
 }
 
+// A repeat count of 2^31 days and a task in the year 9999 neither freeze the screen nor widen the
+// grid: it lays out the plan's first year and says so; a plan within a year has no note.
+TEST_F(CarePlanDetailsScreenTest, APlanOfMoreThanAYearShowsItsFirstYearAndSaysSo) {
+    stub->on("GET", kPlanPath, StubReply::json(R"({"id":"cp1","status":"ACTIVE","activities":[
+        {"id":"a1","voided":false,"serviceId":"s1","status":"ACTIVE","startDate":"2025-03-06T00:00:00",
+         "repeatCount":2147483648,"tasks":[
+            {"id":"t1","scheduledDate":"2025-03-07T09:00:00","status":"not-started"},
+            {"id":"t2","scheduledDate":"9999-12-31T09:00:00","status":"not-started"}]}]})"));
+    CarePlanDetailsScreen* screen = open();
+    ASSERT_TRUE(screen->grid());
+    const auto headers = screen->grid()->findChildren<QLabel*>(QStringLiteral("carePlanDayHeader"));
+    ASSERT_EQ(headers.size(), 365);
+    EXPECT_EQ(headers.front()->text(), "2025.03.06 Thu");
+    EXPECT_EQ(headers.back()->text(), "2026.03.05 Thu");
+    const auto cards = screen->grid()->findChildren<CareplanTaskCard*>();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0]->task().id, "t1");
+    ASSERT_TRUE(screen->firstYearNote());
+    EXPECT_TRUE(screen->firstYearNote()->isVisible());
+    EXPECT_EQ(screen->firstYearNote()->text(), translate("Care_plan_first_year_only"));
+    EXPECT_NE(screen->firstYearNote()->text(), "Care_plan_first_year_only") << "shown in words";
+
+    stub->on("GET", kPlanPath, StubReply::json(planReply("ACTIVE")));
+    screen = open();
+    EXPECT_EQ(screen->grid()->findChildren<QLabel*>(QStringLiteral("carePlanDayHeader")).size(), 3);
+    EXPECT_FALSE(screen->firstYearNote()->isVisible());
+}
+
 TEST_F(CarePlanDetailsScreenTest, WithoutAnIdNothingIsAskedAndNoPlanIsShown) {
     CarePlanDetailsScreen* screen = open(std::nullopt);
     EXPECT_EQ(stub->requestCount(), 0u);
