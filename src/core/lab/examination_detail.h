@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/lab/specimen.h"
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 
 namespace his {
 

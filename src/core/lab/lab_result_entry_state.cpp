@@ -9,7 +9,7 @@
 #include "core/lab/lab_endpoints.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/lab_repo.h"
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 #include "core/net/reply_message.h"
 #include "core/store/translator.h"
 

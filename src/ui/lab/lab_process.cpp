@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/base_filter.h"
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/calendar/app_simple_calendar.h"
@@ -30,7 +30,7 @@ const QMargins kCardPadding(16, 8, 16, 8);
 } // namespace
 
 LabProcess::LabProcess(QWidget* parent)
-    : QWidget(parent), reception_(new SpecimenReception(this)), gridFilter_(std::make_shared<BaseFilter>()) {
+    : QWidget(parent), reception_(new SampleReception(this)), gridFilter_(std::make_shared<BaseFilter>()) {
     setObjectName(QStringLiteral("labProcess"));
     setAutoFillBackground(true);
     theme::follow(this, [this] {  // the page's ground follows a theme switch
@@ -59,7 +59,7 @@ LabProcess::LabProcess(QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setSpacing(10);
 
-    QPointer<SpecimenReception> state(reception_);
+    QPointer<SampleReception> state(reception_);
     auto* top = new QWidget;
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +95,7 @@ LabProcess::LabProcess(QWidget* parent)
     body_->addWidget(scroll);
     body_->setCurrentIndex(1);
 
-    connect(reception_, &SpecimenReception::changed, this, &LabProcess::refresh);
+    connect(reception_, &SampleReception::changed, this, &LabProcess::refresh);
     refresh();
 }
 
@@ -126,7 +126,7 @@ void LabProcess::refreshDetail() {
     const std::string id = selected->id.value_or("");
     if (resizer_->detailChild() && id == detailId_) return;
     detailId_ = id;
-    QPointer<SpecimenReception> state(reception_);
+    QPointer<SampleReception> state(reception_);
     if (!resizer_->detailChild()) {
         auto* panel = new QWidget;
         panel->setObjectName(QStringLiteral("labProcessPanel"));

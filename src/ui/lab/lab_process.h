@@ -16,7 +16,7 @@ class LabProcessDetail;
 class LabProcessDetailTable;
 class LabProcessTable;
 class RebuildHost;
-class SpecimenReception;
+class SampleReception;
 class WidgetWidthResizer;
 struct BaseFilter;
 
@@ -26,7 +26,7 @@ public:
     explicit LabProcess(QWidget* parent = nullptr);
     ~LabProcess() override;
 
-    SpecimenReception& reception() { return *reception_; }
+    SampleReception& reception() { return *reception_; }
     BarcodeListenerInput* scanField() const { return scan_; }
     LabProcessTable* table() const;
     WidgetWidthResizer* resizer() const { return resizer_; }
@@ -38,7 +38,7 @@ private:
     void refresh();
     void refreshDetail();
 
-    SpecimenReception* reception_;
+    SampleReception* reception_;
     std::shared_ptr<BaseFilter> gridFilter_;
     QStackedWidget* body_ = nullptr;
     AppSimpleCalendar* calendar_ = nullptr;

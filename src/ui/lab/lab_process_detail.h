@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "core/lab/specimen.h"
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 
 class QHBoxLayout;
 class QLabel;

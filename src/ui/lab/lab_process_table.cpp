@@ -11,7 +11,7 @@
 #include "core/net/reply_message.h"
 #include "core/lab/lab_endpoints.h"
 #include "core/lab/laboratory_provider.h"
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/workstation_keys.h"
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 #include "core/store/shared_pref.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"

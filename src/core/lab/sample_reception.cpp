@@ -1,4 +1,4 @@
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@
 
 namespace his {
 // Named rather than anonymous: coroutine frames hold these types.
-namespace specimen_reception_detail {
+namespace sample_reception_detail {
 
 BaseFilter barcodeSearch(const QString& code) {
     BaseFilter filter;
@@ -33,20 +33,20 @@ std::vector<std::string> idsOf(const std::vector<Specimen>& specimens) {
     return ids;
 }
 
-} // namespace specimen_reception_detail
-using namespace specimen_reception_detail;
+} // namespace sample_reception_detail
+using namespace sample_reception_detail;
 
-SpecimenReception::SpecimenReception(QObject* parent) : QObject(parent), list_(new LaboratoryProvider(this)) {
-    connect(list_, &LaboratoryProvider::changed, this, &SpecimenReception::changed);
+SampleReception::SampleReception(QObject* parent) : QObject(parent), list_(new LaboratoryProvider(this)) {
+    connect(list_, &LaboratoryProvider::changed, this, &SampleReception::changed);
 }
 
-void SpecimenReception::setLoading(bool loading) {
+void SampleReception::setLoading(bool loading) {
     isLoading_ = loading;
     emit changed();
 }
 
-QCoro::Task<void> SpecimenReception::scan(QString code) {
-    QPointer<SpecimenReception> self(this);
+QCoro::Task<void> SampleReception::scan(QString code) {
+    QPointer<SampleReception> self(this);
     ResponseHelper<ListResponse<Specimen>> found = co_await LabRepoImpl::instance().searchSpecimen(barcodeSearch(code));
     if (!self) co_return;
     if (!found.isSuccess || !found.result) {
@@ -67,8 +67,8 @@ QCoro::Task<void> SpecimenReception::scan(QString code) {
     list_->setSpecimen(std::move(specimens));
 }
 
-QCoro::Task<void> SpecimenReception::receive(std::vector<std::string> ids) {
-    QPointer<SpecimenReception> self(this);
+QCoro::Task<void> SampleReception::receive(std::vector<std::string> ids) {
+    QPointer<SampleReception> self(this);
     setLoading(true);
     const ResponseHelper<ResponseBody> reply = co_await PmsApi::createNewCollect(receivedBody(std::move(ids)));
     if (!self) co_return;
@@ -84,13 +84,13 @@ QCoro::Task<void> SpecimenReception::receive(std::vector<std::string> ids) {
     co_await Ports::popup().error(message);
 }
 
-void SpecimenReception::select(const Specimen& specimen) {
+void SampleReception::select(const Specimen& specimen) {
     if (selected_ && selected_->id == specimen.id) selected_.reset();
     else selected_ = specimen;
     emit changed();
 }
 
-void SpecimenReception::closeDetail() {
+void SampleReception::closeDetail() {
     selected_.reset();
     emit changed();
 }
@@ -141,4 +141,4 @@ std::vector<SpecimenHeaderLine> specimenHeaderLines(const Specimen& specimen, co
 
 } // namespace his
 
-#include "moc_specimen_reception.cpp"
+#include "moc_sample_reception.cpp"

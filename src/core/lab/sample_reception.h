@@ -18,11 +18,11 @@
 
 namespace his {
 
-class SpecimenReception : public QObject {
+class SampleReception : public QObject {
     Q_OBJECT
 public:
     // Creates the work list, which starts loading today's first page.
-    explicit SpecimenReception(QObject* parent = nullptr);
+    explicit SampleReception(QObject* parent = nullptr);
 
     LaboratoryProvider& list() { return *list_; }
     const LaboratoryProvider& list() const { return *list_; }

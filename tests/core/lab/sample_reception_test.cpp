@@ -8,7 +8,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/workstation_keys.h"
-#include "core/lab/specimen_reception.h"
+#include "core/lab/sample_reception.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"
@@ -25,16 +25,16 @@ constexpr const char* kSearch = "/laboratory/specimen/search";
 constexpr const char* kReceive = "/laboratory/specimen/collect-receive-multiple";
 constexpr const char* kDayPage = R"({"data":[{"id":"s1","barcode":"B1"},{"id":"s2","barcode":"B2"},{"id":"s3","barcode":"B3"}],"totalCount":3,"totalPage":1})";
 
-class SpecimenReceptionTest : public test::ServerFixture {
+class SampleReceptionTest : public test::ServerFixture {
 protected:
     ScopedClock clock{DateTime::local(2026, 3, 4, 10, 30)};
     test::RecordingPopupPort popups;
     test::RecordingNotifier toasts;
-    std::unique_ptr<SpecimenReception> state;
+    std::unique_ptr<SampleReception> state;
 
     void open(const char* dayPage = kDayPage) {
         stub->on("POST", kSearch, StubReply::json(dayPage));
-        state = std::make_unique<SpecimenReception>();
+        state = std::make_unique<SampleReception>();
         ASSERT_TRUE(listed());
     }
     bool listed() { return test::waitFor([this] { return !state->list().isLoading(); }, 5000) && waitForReplies(); }
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(SpecimenReceptionTest, PagesSearchesAndPeriodsKeepTheirTermsAndPage) {
+TEST_F(SampleReceptionTest, PagesSearchesAndPeriodsKeepTheirTermsAndPage) {
     open();
     LaboratoryProvider& list = state->list();
     list.onChangePage(3);
@@ -72,7 +72,7 @@ TEST_F(SpecimenReceptionTest, PagesSearchesAndPeriodsKeepTheirTermsAndPage) {
     EXPECT_EQ(sent[3]["sort"], Json::parse(R"([{"ascending":false,"name":"dateChanged"}])"));
 }
 
-TEST_F(SpecimenReceptionTest, AnOvertakenLoadChangesNothing) {
+TEST_F(SampleReceptionTest, AnOvertakenLoadChangesNothing) {
     open();
     StubReply slow = StubReply::json(R"({"data":[{"id":"old"}],"totalCount":1})");
     slow.delay = std::chrono::milliseconds(300);
@@ -88,7 +88,7 @@ TEST_F(SpecimenReceptionTest, AnOvertakenLoadChangesNothing) {
     EXPECT_FALSE(state->list().isLoading());
 }
 
-TEST_F(SpecimenReceptionTest, GivenSpecimensAndABarcodeChangeTouchOnlyTheList) {
+TEST_F(SampleReceptionTest, GivenSpecimensAndABarcodeChangeTouchOnlyTheList) {
     open();
     LaboratoryProvider& list = state->list();
     int notices = 0;
@@ -117,7 +117,7 @@ TEST_F(SpecimenReceptionTest, GivenSpecimensAndABarcodeChangeTouchOnlyTheList) {
     EXPECT_EQ(searches().size(), 2u) << "nothing fetched";
 }
 
-TEST_F(SpecimenReceptionTest, AScanWithoutSettingsListsTheFindsAndOpensTheFirst) {
+TEST_F(SampleReceptionTest, AScanWithoutSettingsListsTheFindsAndOpensTheFirst) {
     open();
     answerScanWith(R"({"data":[{"id":"f1","barcode":"777"},{"id":"f2","barcode":"777"}],"totalCount":2})");
     QCoro::waitFor(state->scan(QStringLiteral("777")));
@@ -133,7 +133,7 @@ TEST_F(SpecimenReceptionTest, AScanWithoutSettingsListsTheFindsAndOpensTheFirst)
     EXPECT_TRUE(popups.shown.empty());
 }
 
-TEST_F(SpecimenReceptionTest, AScanThatFindsNothingOrFailsOnlyTellsSo) {
+TEST_F(SampleReceptionTest, AScanThatFindsNothingOrFailsOnlyTellsSo) {
     open();
     answerScanWith(R"({"data":[],"totalCount":0})");
     QCoro::waitFor(state->scan(QStringLiteral("none")));
@@ -154,7 +154,7 @@ TEST_F(SpecimenReceptionTest, AScanThatFindsNothingOrFailsOnlyTellsSo) {
     }
 }
 
-TEST_F(SpecimenReceptionTest, AutoReceiveReceivesEveryFindThenReloadsTheDay) {
+TEST_F(SampleReceptionTest, AutoReceiveReceivesEveryFindThenReloadsTheDay) {
     prefs().setUserLocalConfig(Json{{workstation::processAutoReceive.key, true}});
     open();
     answerScanWith(R"({"data":[{"id":"f1","statusId":"$confirmed"},{"id":"f2","statusId":"$ordered"}],"totalCount":2})");
@@ -184,7 +184,7 @@ TEST_F(SpecimenReceptionTest, AutoReceiveReceivesEveryFindThenReloadsTheDay) {
     EXPECT_FALSE(state->isLoading());
 }
 
-TEST_F(SpecimenReceptionTest, TheHeaderShowsWholeYearsAndTheOrderingStep) {
+TEST_F(SampleReceptionTest, TheHeaderShowsWholeYearsAndTheOrderingStep) {
     Specimen s;
     EXPECT_EQ(specimenPatientAge(s, Clock::now()), "");
     s.patient = Patient();
